@@ -1,0 +1,174 @@
+#include "platform/richtextbox.h"
+
+#include "platform/textfile.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+QString withCrLf(QString text)
+{
+    return text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+RichTextBox::RichTextBox(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_colouring)
+            emit Change();
+    });
+}
+
+QString RichTextBox::Text() const
+{
+    return withCrLf(document()->toRawText());
+}
+
+void RichTextBox::setText(const QString &text)
+{
+    setPlainText(text);
+}
+
+int RichTextBox::TextLength() const
+{
+    const QTextDocument *doc = document();
+    return doc->characterCount() - 1 + (doc->blockCount() - 1);
+}
+
+int RichTextBox::toDocPos(int pos) const
+{
+    const QTextDocument *doc = document();
+    pos = qBound(0, pos, TextLength());
+    // The last block whose start, in the CR LF measure, is at or before pos.
+    int lo = 0;
+    int hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (doc->findBlockByNumber(mid).position() + mid <= pos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock block = doc->findBlockByNumber(lo);
+    const int blockEnd = block.position() + block.length() - 1;
+    return qMin(pos - lo, blockEnd); // a position between CR and LF stays on its line
+}
+
+int RichTextBox::fromDocPos(int docPos) const
+{
+    return docPos + document()->findBlock(docPos).blockNumber();
+}
+
+int RichTextBox::SelStart() const
+{
+    return fromDocPos(textCursor().selectionStart());
+}
+
+void RichTextBox::setSelStart(int pos)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(toDocPos(pos));
+    setTextCursor(cursor);
+}
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return fromDocPos(cursor.selectionEnd()) - fromDocPos(cursor.selectionStart());
+}
+
+void RichTextBox::setSelLength(int length)
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(toDocPos(fromDocPos(start) + qMax(0, length)), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QString RichTextBox::SelText() const
+{
+    return withCrLf(textCursor().selectedText());
+}
+
+void RichTextBox::setSelText(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+}
+
+QColor RichTextBox::SelColor() const
+{
+    QTextCursor cursor = textCursor();
+    QTextCharFormat format = currentCharFormat();
+    if (cursor.hasSelection()) {
+        cursor.setPosition(cursor.selectionStart() + 1);
+        format = cursor.charFormat();
+    }
+    const QBrush brush = format.foreground();
+    return brush.style() == Qt::NoBrush ? palette().color(QPalette::Text) : brush.color();
+}
+
+void RichTextBox::setSelColor(const QColor &color)
+{
+    QTextCharFormat format;
+    format.setForeground(color);
+    m_colouring = true;
+    mergeCurrentCharFormat(format); // the selection, or the typing colour when none
+    m_colouring = false;
+}
+
+bool RichTextBox::LoadFile(const QString &path, int type)
+{
+    QString text;
+    if (type != 1 || !TextFile::readText(path, &text))
+        return false;
+    setPlainText(text);
+    m_fileName = path;
+    return true;
+}
+
+bool RichTextBox::SaveFile(const QString &path, int type) const
+{
+    return type == 1 && TextFile::writeText(path, Text());
+}
+
+int RichTextBox::GetLineFromChar(int pos) const
+{
+    return document()->findBlock(toDocPos(pos)).blockNumber();
+}
+
+void RichTextBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_manualDrop)
+        event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragEnterEvent(event);
+}
+
+void RichTextBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_manualDrop)
+        event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragMoveEvent(event);
+}
+
+void RichTextBox::dropEvent(QDropEvent *event)
+{
+    if (!m_manualDrop) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    emit OLEDragDrop(event->mimeData());
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+class QMimeData;
+
+// A plain-text box whose text and positions use the CR LF measure: every line break counts
+// two characters, as in Text, and SelStart/SelLength always agree with Text.
+class RichTextBox : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget *parent = nullptr);
+
+    QString Text() const;
+    void setText(const QString &text);
+    int TextLength() const;
+
+    int SelStart() const;
+    void setSelStart(int pos);
+    int SelLength() const;
+    void setSelLength(int length);
+    QString SelText() const;
+    void setSelText(const QString &text);
+    QColor SelColor() const;
+    void setSelColor(const QColor &color);
+
+    // type 1: plain text, GBK (read through GB18030), lines ended by CR LF.
+    bool LoadFile(const QString &path, int type = 1);
+    bool SaveFile(const QString &path, int type = 1) const;
+    QString FileName() const { return m_fileName; }
+
+    // Zero-based line of a character position.
+    int GetLineFromChar(int pos) const;
+
+    // Drops go to OLEDragDrop instead of into the text.
+    void setManualDrop(bool manual) { m_manualDrop = manual; }
+
+    // Converts between the CR LF measure and the document's own positions.
+    int toDocPos(int pos) const;
+    int fromDocPos(int docPos) const;
+
+signals:
+    // Raised inside every change of the text, the program's own included; not by colouring.
+    void Change();
+    void OLEDragDrop(const QMimeData *data);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    QString m_fileName;
+    bool m_manualDrop = false;
+    bool m_colouring = false;
+};

@@ -1,0 +1,471 @@
+// The main window: layout rule, controls, menus, start-up and window state.
+#include "app/frmmain.h"
+#include "build/messagepane.h"
+#include "platform/appsetup.h"
+#include "platform/richtextbox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// GBK bytes of the fixture's Chinese.
+const QByteArray kZhongwenGbk = QByteArray::fromHex("d6d0cec4");   // 中文
+const QByteArray kYujuGbk = QByteArray::fromHex("d3efbee4");       // 语句
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A program folder holding function/ with the given load.txt (none when null).
+struct ProgramFolder
+{
+    QTemporaryDir dir;
+    explicit ProgramFolder(const QByteArray &loadTxt = QByteArray())
+    {
+        if (!loadTxt.isNull())
+            writeBytes(dir.filePath("function/load.txt"), loadTxt);
+    }
+    QString path() const { return dir.path(); }
+    void addLibrary(const QByteArray &fileName, const QByteArray &contents)
+    {
+        writeBytes(dir.filePath("function/" + QString::fromUtf8(fileName)), contents);
+    }
+};
+
+QStringList entries(const QComboBox *combo)
+{
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+        list << combo->itemText(i);
+    return list;
+}
+
+bool allYellow(const RichTextBox *box)
+{
+    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().foreground().color() != frmmain::kYellow)
+                return false;
+    return true;
+}
+
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
+                 qRound(height / 15.0));
+}
+
+} // namespace
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void layoutRule_data();
+    void layoutRule();
+    void windowAndControls();
+    void fontsAndColours();
+    void paneIsReadOnlyButSelectable();
+    void tabOrderAndFocus();
+    void menus();
+    void menuSkin();
+    void startupArgument_data();
+    void startupArgument();
+    void libraryLists_data();
+    void libraryLists();
+    void choosingALibraryReloadsFunctions();
+    void typingSetsModified();
+    void maximizedThenRestored();
+};
+
+void TestApp::initTestCase()
+{
+    AppSetup::insertFontSubstitutions();
+}
+
+void TestApp::layoutRule_data()
+{
+    QTest::addColumn<bool>("fromWorkedExample");
+    QTest::addColumn<float>("W");
+    QTest::addColumn<float>("H");
+    QTest::addColumn<bool>("minimized");
+    // rt1 width, rt1 height, tx1 width, tx1 top, Label1/Label2/Text2/Label6 top, Command3 top
+    QTest::addColumn<QList<float>>("expected");
+    QTest::newRow("worked example 12000 x 9000")
+        << false << 12000.f << 9000.f << false
+        << QList<float>{11900, 5635, 11900, 6485, 6230, 6110};
+    QTest::newRow("maximized 1280 x 800 px")
+        << false << 19200.f << 12000.f << false
+        << QList<float>{19100, 8635, 19100, 9485, 9230, 9110};
+    QTest::newRow("exactly 3365 high: editor of height 0")
+        << false << 12000.f << 3365.f << false
+        << QList<float>{11900, 0, 11900, 850, 595, 475};
+    QTest::newRow("below 3365 high: editor keeps its design height")
+        << false << 12000.f << 3000.f << false
+        << QList<float>{11900, 4215, 11900, 485, 230, 110};
+    QTest::newRow("below 3365 high: editor keeps the height it had")
+        << true << 12000.f << 3000.f << false
+        << QList<float>{11900, 5635, 11900, 485, 230, 110};
+    QTest::newRow("tiny: widths and heights kept, tops negative")
+        << true << 50.f << 1000.f << false
+        << QList<float>{11900, 5635, 11900, -1515, -1770, -1890};
+    QTest::newRow("minimized: nothing moves")
+        << true << 3000.f << 2000.f << true
+        << QList<float>{11900, 5635, 11900, 6485, 6230, 6110};
+}
+
+void TestApp::layoutRule()
+{
+    QFETCH(bool, fromWorkedExample);
+    QFETCH(float, W);
+    QFETCH(float, H);
+    QFETCH(bool, minimized);
+    QFETCH(QList<float>, expected);
+    ResizableControls before = designControls();
+    if (fromWorkedExample)
+        before = formResize(before, 12000, 9000, false);
+    const ResizableControls c = formResize(before, W, H, minimized);
+    QCOMPARE(c.rt1.width, expected[0]);
+    QCOMPARE(c.rt1.height, expected[1]);
+    QCOMPARE(c.tx1.width, expected[2]);
+    QCOMPARE(c.tx1.top, expected[3]);
+    for (const TwipRect &label : {c.Label1, c.Label2, c.Text2, c.Label6})
+        QCOMPARE(label.top, expected[4]);
+    QCOMPARE(c.Command3.top, expected[5]);
+    // Never moved sideways, never resized otherwise.
+    const ResizableControls d = designControls();
+    QCOMPARE(c.rt1.left, d.rt1.left);
+    QCOMPARE(c.rt1.top, d.rt1.top);
+    QCOMPARE(c.tx1.left, d.tx1.left);
+    QCOMPARE(c.tx1.height, d.tx1.height);
+    QCOMPARE(c.Command3.left, d.Command3.left);
+    QCOMPARE(c.Text2.width, d.Text2.width);
+}
+
+void TestApp::windowAndControls()
+{
+    ProgramFolder folder;
+    frmmain w(folder.path(), {});
+    QCOMPARE(w.windowTitle(), QStringLiteral("Wrenpad Windows版 （作者：Halvern Ostrin）"));
+    QVERIFY(w.windowIcon().availableSizes().contains(QSize(32, 32)));
+    QCOMPARE(w.Timer1->interval(), 1000);
+    QVERIFY(!w.Timer1->isActive());
+
+    struct Row { QWidget *widget; QString caption; QRect rect; };
+    const QList<Row> rows{
+        {w.rt1, "", twips(0, 480, 11055, 4215)},
+        {w.tx1, MessagePane::kBanner + "\r\n", twips(0, 5160, 11055, 1815)},
+        {w.Label1, "程序状态：", twips(120, 4800, 2055, 255)},
+        {w.Label2, "光标位置：", twips(2760, 4800, 2415, 255)},
+        {w.Label3, "库名", twips(120, 120, 495, 255)},
+        {w.Label4, "函数", twips(3000, 120, 855, 255)},
+        {w.Combo1[0], "", twips(600, 120, 1455, 300)},
+        {w.Label5[0], "输出字符", twips(5880, 120, 855, 255)},
+        {w.Command1, "确定", twips(10200, 80, 855, 375)},
+        {w.Text1, "", twips(6720, 120, 3375, 270)},
+        {w.Command2[0], "插入", twips(2160, 80, 735, 375)},
+        {w.Command2[1], "插入", twips(5040, 80, 735, 375)},
+        {w.Combo1[1], "", twips(3480, 120, 1455, 300)},
+        {w.Label6, "转到第            行", twips(5520, 4800, 1935, 255)},
+        {w.Text2, "", twips(6120, 4800, 855, 270)},
+        {w.Command3, "转到", twips(7560, 4720, 975, 375)},
+    };
+    for (const Row &row : rows) {
+        QCOMPARE(row.widget->geometry(), row.rect);
+        QString caption;
+        if (auto *l = qobject_cast<QLabel *>(row.widget))
+            caption = l->text();
+        else if (auto *b = qobject_cast<QPushButton *>(row.widget))
+            caption = b->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(row.widget))
+            caption = e->text();
+        else if (auto *r = qobject_cast<RichTextBox *>(row.widget))
+            caption = r->Text();
+        QCOMPARE(caption, row.caption);
+    }
+    // The go-to box is drawn over the gap in its label's caption.
+    const QObjectList siblings = w.centralWidget()->children();
+    QVERIFY(siblings.indexOf(w.Text2) > siblings.indexOf(w.Label6));
+    for (QComboBox *combo : w.Combo1)
+        QVERIFY(!combo->isEditable());
+    QVERIFY(w.Text1->maxLength() > 1000000);
+}
+
+void TestApp::fontsAndColours()
+{
+    ProgramFolder folder;
+    frmmain w(folder.path(), {});
+    const QFont editor = w.rt1->font();
+    QCOMPARE(editor.family(), QStringLiteral("Arial Black"));
+    QCOMPARE(editor.pointSizeF(), 12.0);
+    QCOMPARE(editor.weight(), QFont::Normal);
+    const QString shown = QFontInfo(editor).family();
+    QVERIFY2(shown == "Arial Black" || QFont::substitutes("Arial Black").contains(shown, Qt::CaseInsensitive),
+             qPrintable(shown));
+
+    QCOMPARE(w.tx1->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(w.tx1->font().pointSizeF(), 10.5);
+    for (QWidget *c : QList<QWidget *>{w.Label1, w.Label3, w.Combo1[0], w.Command1, w.Text1, w.Text2}) {
+        QCOMPARE(c->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(c->font().pointSizeF(), 9.0);
+    }
+    // The stand-in for "宋体" draws Chinese.
+    QVERIFY(QFontMetrics(w.Label1->font()).inFontUcs4(U'状'));
+
+    QCOMPARE(w.rt1->palette().color(QPalette::Base), QColor(0, 0, 128));
+    QCOMPARE(w.rt1->SelColor(), QColor(255, 255, 0)); // the typing colour
+    QCOMPARE(w.tx1->palette().color(QPalette::Base), QColor(255, 255, 255));
+    QCOMPARE(w.tx1->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(w.tx1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(w.tx1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+void TestApp::paneIsReadOnlyButSelectable()
+{
+    ProgramFolder folder;
+    frmmain w(folder.path(), {});
+    w.show();
+    const QString before = w.tx1->Text();
+    w.tx1->setFocus();
+    QTest::keyClicks(w.tx1, "typed");
+    QTest::keyClick(w.tx1, Qt::Key_Backspace);
+    QCOMPARE(w.tx1->Text(), before);
+    QTest::keyClick(w.tx1, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w.tx1->SelText(), before);
+    QVERIFY(w.tx1->focusPolicy() & Qt::TabFocus);
+}
+
+void TestApp::tabOrderAndFocus()
+{
+    ProgramFolder folder;
+    frmmain w(folder.path(), {});
+    const QList<QWidget *> expected{w.rt1,         w.tx1,         w.Combo1[0], w.Command1,
+                                    w.Text1,       w.Command2[0], w.Command2[1], w.Combo1[1],
+                                    w.Text2,       w.Command3};
+    QList<QWidget *> chain;
+    QWidget *at = w.rt1;
+    do {
+        if (expected.contains(at) && !chain.contains(at))
+            chain << at;
+        at = at->nextInFocusChain();
+    } while (at != w.rt1);
+    QCOMPARE(chain, expected);
+    for (QLabel *l : {w.Label1, w.Label2, w.Label3, w.Label4, w.Label5[0], w.Label6})
+        QCOMPARE(l->focusPolicy(), Qt::NoFocus);
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), w.rt1);
+}
+
+void TestApp::menus()
+{
+    ProgramFolder folder;
+    frmmain w(folder.path(), {});
+    const QList<QAction *> top = w.menuBar()->actions();
+    QStringList titles;
+    for (QAction *a : top)
+        titles << a->text();
+    QCOMPARE(titles, (QStringList{"文件(&F)", "编辑(&E)", "工具(&T)", "运行(&R)", "帮助(&H)"}));
+
+    // caption, shortcut; "-" is a separator
+    const QList<QList<QPair<QString, QString>>> items{
+        {{"新建(&N)", "Ctrl+N"}, {"打开(&O)", "Ctrl+O"}, {"-", ""}, {"保存(&S)", "Ctrl+S"},
+         {"另存为(&A)...", ""}, {"-", ""}, {"退出(&X)", ""}},
+        {{"剪切(&T)            Ctrl+X", ""}, {"复制(&C)            Ctrl+C", ""},
+         {"粘贴(&P)            Ctrl+V", ""}, {"-", ""}, {"删除(&D)            Del", ""},
+         {"全部选定(&A)    Ctrl+A", ""}},
+        {{"记事本(&N)", "F8"}, {"查看ASCII码(&V)", ""}},
+        {{"运行程序(&R)", "F9"}, {"编译(&C)", "F5"}, {"清除状态栏(&C)", "F1"}},
+        {{"目录(&C)", ""}, {"-", ""}, {"关于(&A)...", ""}},
+    };
+    for (int m = 0; m < items.size(); ++m) {
+        const QList<QAction *> actions = top[m]->menu()->actions();
+        QCOMPARE(actions.size(), items[m].size());
+        for (int i = 0; i < actions.size(); ++i) {
+            QAction *a = actions[i];
+            const auto &[caption, shortcut] = items[m][i];
+            QCOMPARE(a->isSeparator(), caption == "-");
+            if (!a->isSeparator())
+                QCOMPARE(a->text(), caption);
+            QCOMPARE(a->shortcut().toString(), shortcut);
+            QVERIFY(a->isEnabled() && a->isVisible() && !a->isChecked());
+        }
+    }
+}
+
+void TestApp::menuSkin()
+{
+    ProgramFolder folder;
+    frmmain w(folder.path(), {});
+    const QString sheet = w.menuBar()->styleSheet();
+    for (const char *colour : {"#0000ff", "#ffc0ff", "#ffffff", "#c0c0c0", "#ff80ff", "#ffe0c0"})
+        QVERIFY2(sheet.contains(QLatin1String(colour)), colour);
+    // The menus inherit it: a menu's text is drawn blue.
+    w.show();
+    w.mnuFile->ensurePolished();
+    QCOMPARE(w.mnuFile->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+void TestApp::startupArgument_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << "none" << false << "";
+    QTest::newRow("empty") << "empty" << false << "";
+    QTest::newRow("missing file") << "missing" << false << "";
+    QTest::newRow("folder") << "folder" << false << "";
+    QTest::newRow("quoted path") << "quoted" << false << "";
+    QTest::newRow("gbk file") << "gbk" << true << "int a;\r\n/* 中文 */\r\n";
+    QTest::newRow("path with a space, split in two arguments")
+        << "split" << true << "int a;\r\n/* 中文 */\r\n";
+    QTest::newRow("not valid gbk") << "invalid" << true << "x\uFFFDy";
+}
+
+void TestApp::startupArgument()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, loads);
+    QFETCH(QString, text);
+    ProgramFolder folder;
+    QTemporaryDir docs;
+    const QString source = docs.filePath("my prog.c");
+    writeBytes(source, "int a;\r\n/* " + kZhongwenGbk + " */\r\n");
+    writeBytes(docs.filePath("bad.c"), "x\xff" "y");
+
+    QStringList args;
+    if (kind == "empty") args << "";
+    if (kind == "missing") args << docs.filePath("nothing.c");
+    if (kind == "folder") args << docs.path();
+    if (kind == "quoted") args << "\"" + source + "\"";
+    if (kind == "gbk") args << source;
+    if (kind == "split") args << docs.filePath("my") << "prog.c";
+    if (kind == "invalid") args << docs.filePath("bad.c");
+
+    frmmain w(folder.path(), args);
+    QCOMPARE(w.rt1->Text(), text);
+    QCOMPARE(w.curFileName, loads ? args.join(' ') : QString());
+    QVERIFY(!w.modified);
+    QVERIFY(allYellow(w.rt1));
+    QCOMPARE(w.rt1->SelColor(), frmmain::kYellow);
+    QCOMPARE(w.rt1->SelStart(), text.size());
+    QCOMPARE(w.rt1->SelLength(), 0);
+}
+
+void TestApp::libraryLists_data()
+{
+    QTest::addColumn<QByteArray>("loadTxt");
+    QTest::addColumn<QStringList>("libraries");
+    QTest::addColumn<QStringList>("functions");
+    const QByteArray stdio = "stdio#\r\n" + kYujuGbk + "*\r\n";
+    QTest::newRow("missing") << QByteArray() << QStringList{} << QStringList{};
+    QTest::newRow("empty") << QByteArray("") << QStringList{} << QStringList{};
+    QTest::newRow("two libraries") << stdio << QStringList{"stdio#", "语句*"}
+                                   << QStringList{"printf(\"%d\", i);", "", "puts(\"中文\");"};
+    QTest::newRow("blank line kept") << QByteArray("stdio#\r\n\r\nx#\r\n")
+                                     << QStringList{"stdio#", "", "x#"}
+                                     << QStringList{"printf(\"%d\", i);", "", "puts(\"中文\");"};
+    QTest::newRow("blank first entry") << QByteArray("\r\nstdio#\r\n")
+                                       << QStringList{"", "stdio#"} << QStringList{};
+    QTest::newRow("one-character entry") << QByteArray("#\r\n") << QStringList{"#"}
+                                         << QStringList{"from .txt"};
+    QTest::newRow("library without a file") << QByteArray("none#\r\n") << QStringList{"none#"}
+                                            << QStringList{};
+    QTest::newRow("file holding only its first line") << QByteArray("only#\r\n")
+                                                      << QStringList{"only#"} << QStringList{};
+}
+
+void TestApp::libraryLists()
+{
+    QFETCH(QByteArray, loadTxt);
+    QFETCH(QStringList, libraries);
+    QFETCH(QStringList, functions);
+    ProgramFolder folder(loadTxt);
+    folder.addLibrary("stdio.txt", "# include <stdio.h>\r\nprintf(\"%d\", i);\r\n\r\nputs(\"" + kZhongwenGbk
+                                       + "\");\r\n");
+    folder.addLibrary(".txt", "skipped\r\nfrom .txt\r\n");
+    folder.addLibrary("only.txt", "# include <only.h>\r\n");
+
+    frmmain w(folder.path(), {});
+    QCOMPARE(entries(w.Combo1[0]), libraries);
+    QCOMPARE(w.Combo1[0]->currentIndex(), libraries.isEmpty() ? -1 : 0);
+    QCOMPARE(entries(w.Combo1[1]), functions);
+    QCOMPARE(w.Combo1[1]->currentIndex(), functions.isEmpty() ? -1 : 0);
+    QVERIFY(!w.modified);
+}
+
+void TestApp::choosingALibraryReloadsFunctions()
+{
+    ProgramFolder folder("stdio#\r\n" + kYujuGbk + "*\r\n");
+    folder.addLibrary("stdio.txt", "# include <stdio.h>\r\nputs(\"a\");\r\n");
+    folder.addLibrary("语句.txt", "if (1) {}\r\nfor (;;) {}vbcrlf\r\nwhile (0) {}\r\n");
+    frmmain w(folder.path(), {});
+    w.show();
+    QCOMPARE(entries(w.Combo1[1]), QStringList{"puts(\"a\");"});
+
+    // Choosing from the list as a user does.
+    w.Combo1[0]->setFocus();
+    QTest::keyClick(w.Combo1[0], Qt::Key_Down);
+    QCOMPARE(w.Combo1[0]->currentIndex(), 1);
+    QCOMPARE(entries(w.Combo1[1]), (QStringList{"for (;;) {}vbcrlf", "while (0) {}"}));
+    QCOMPARE(w.Combo1[1]->currentIndex(), 0);
+}
+
+void TestApp::typingSetsModified()
+{
+    ProgramFolder folder;
+    frmmain w(folder.path(), {});
+    w.show();
+    QVERIFY(!w.modified);
+    w.rt1->setFocus();
+    QTest::keyClicks(w.rt1, "int");
+    QVERIFY(w.modified);
+    QCOMPARE(w.rt1->Text(), QStringLiteral("int"));
+    QVERIFY(allYellow(w.rt1));
+}
+
+void TestApp::maximizedThenRestored()
+{
+    ProgramFolder folder;
+    frmmain w(folder.path(), {});
+    w.showStartup();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.isMaximized());
+    const auto fitted = [&w] {
+        const float H = w.frameGeometry().height() * 15.f;
+        const ResizableControls &c = w.resizableControls();
+        return c.tx1.top == H - 2515 && c.rt1.top + c.rt1.height == H - 2885
+            && c.tx1.width == w.frameGeometry().width() * 15.f - 100;
+    };
+    QTRY_VERIFY(fitted());
+    QCOMPARE(w.tx1->geometry().bottom() + 1, qRound((w.frameGeometry().height() * 15.f - 700) / 15));
+
+    w.showMinimized();
+    const ResizableControls beforeMinimize = w.resizableControls();
+    QTRY_VERIFY(w.isMinimized());
+    QVERIFY(w.resizableControls() == beforeMinimize);
+
+    w.showNormal();
+    QTRY_COMPARE(QRect(w.centralWidget()->mapToGlobal(QPoint(0, 0)), w.centralWidget()->size()),
+                 frmmain::restoredClientArea());
+    QTRY_VERIFY(fitted());
+}
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"

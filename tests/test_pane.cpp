@@ -1,0 +1,107 @@
+// The message pane: banner, append-only growth, clear, caret always at the end.
+#include "app/frmmain.h"
+#include "build/messagepane.h"
+#include "platform/richtextbox.h"
+
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPane : public QObject
+{
+    Q_OBJECT
+private slots:
+    void appendsAndClears();
+    void caretFollowsEveryChange();
+    void clearCommandOnF1();
+    void longLogIsKeptWhole();
+
+private:
+    static void verifyCaretAtEnd(const RichTextBox *tx1)
+    {
+        QCOMPARE(tx1->SelStart(), tx1->TextLength());
+        QCOMPARE(tx1->SelLength(), 0);
+    }
+};
+
+void TestPane::appendsAndClears()
+{
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    const QString banner = QStringLiteral("Wrenpad windows版 作者：Halvern Ostrin");
+    QCOMPARE(MessagePane::kBanner, banner);
+    QCOMPARE(w.tx1->Text(), banner + "\r\n");
+
+    // After start-up the first note shows an empty line under the banner.
+    w.pane->appendToPane(QStringLiteral("\r\n新建文件"));
+    const QString block = QStringLiteral("\r\n              编译成功\r\n"
+                                         "******************************************\r\n");
+    w.pane->appendToPane(block);
+    w.pane->appendToPane(QStringLiteral("\r\n打开文件：/tmp/a.c"));
+    QCOMPARE(w.tx1->Text(), banner + "\r\n\r\n新建文件" + block + "\r\n打开文件：/tmp/a.c");
+
+    // After a clear the first block follows the banner line directly.
+    w.pane->Menu_cls_Click();
+    QCOMPARE(w.tx1->Text(), banner);
+    w.pane->Menu_cls_Click();
+    QCOMPARE(w.tx1->Text(), banner);
+    w.pane->appendToPane(QStringLiteral("\r\n保存文件：/tmp/b.c"));
+    QCOMPARE(w.tx1->Text(), banner + "\r\n保存文件：/tmp/b.c");
+}
+
+void TestPane::caretFollowsEveryChange()
+{
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    w.show();
+    verifyCaretAtEnd(w.tx1);
+
+    // A user's selection in the pane is dropped by the next append.
+    w.tx1->setSelStart(0);
+    w.tx1->setSelLength(7);
+    QCOMPARE(w.tx1->SelText(), QStringLiteral("Wrenpad"));
+    w.pane->appendToPane(QStringLiteral("\r\nline"));
+    verifyCaretAtEnd(w.tx1);
+
+    w.tx1->setSelStart(0);
+    w.pane->Menu_cls_Click();
+    verifyCaretAtEnd(w.tx1);
+
+    // The last line is in view.
+    for (int i = 0; i < 200; ++i)
+        w.pane->appendToPane(QStringLiteral("\r\n%1").arg(i));
+    QCoreApplication::processEvents();
+    const QScrollBar *bar = w.tx1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestPane::clearCommandOnF1()
+{
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.pane->appendToPane(QStringLiteral("\r\nsomething"));
+    QTest::keyClick(&w, Qt::Key_F1);
+    QCOMPARE(w.tx1->Text(), MessagePane::kBanner);
+    verifyCaretAtEnd(w.tx1);
+}
+
+void TestPane::longLogIsKeptWhole()
+{
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    QString expected = w.tx1->Text();
+    for (int i = 0; i < 10000; ++i) {
+        const QString block = QStringLiteral("\r\n第%1行 output").arg(i);
+        w.pane->appendToPane(block);
+        expected += block;
+    }
+    QCOMPARE(w.tx1->Text(), expected);
+    QCOMPARE(w.tx1->document()->blockCount(), 10002);
+    verifyCaretAtEnd(w.tx1);
+}
+
+QTEST_MAIN(TestPane)
+#include "test_pane.moc"

@@ -1,0 +1,291 @@
+// The platform layer: text files, folder paths, the CR LF text box and the dialog filter.
+#include "platform/commondialog.h"
+#include "platform/paths.h"
+#include "platform/richtextbox.h"
+#include "platform/textfile.h"
+
+#include <QFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// "中文" in GBK, and an emoji that GBK lacks.
+const QByteArray kZhongwenGbk = QByteArray::fromHex("d6d0cec4");
+const QString kZhongwen = QStringLiteral("中文");
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitLines_data();
+    void splitLines();
+    void textFileDecodesAndEncodes();
+    void textFileReadsAndWrites();
+    void paths_data();
+    void paths();
+    void crlfMeasure();
+    void positionsClampAndStayOnTheirLine();
+    void selectionRoundTrips_data();
+    void selectionRoundTrips();
+    void changeAndColour();
+    void loadAndSave();
+    void manualDrop();
+    void dialogFilter();
+};
+
+void TestPlatform::splitLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("one line, no end") << "a" << QStringList{"a"};
+    QTest::newRow("crlf") << "a\r\nb\r\n" << QStringList{"a", "b"};
+    QTest::newRow("lone cr") << "a\rb" << QStringList{"a", "b"};
+    QTest::newRow("lone lf") << "a\nb\n" << QStringList{"a", "b"};
+    QTest::newRow("mixed") << "a\r\nb\rc\nd" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("blank lines kept") << "a\r\n\r\n\r\nb\r\n" << QStringList{"a", "", "", "b"};
+    QTest::newRow("only a line end") << "\r\n" << QStringList{""};
+    QTest::newRow("spaces kept") << " x \r\n" << QStringList{" x "};
+}
+
+void TestPlatform::splitLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(TextFile::splitLines(text), lines);
+}
+
+void TestPlatform::textFileDecodesAndEncodes()
+{
+    QCOMPARE(TextFile::decode(kZhongwenGbk), kZhongwen);
+    QCOMPARE(TextFile::encode(kZhongwen + "\n" + kZhongwen + "\r" + "x\r\n"),
+             kZhongwenGbk + "\r\n" + kZhongwenGbk + "\r\nx\r\n");
+    // Outside GBK: kept, not turned into "?".
+    QCOMPARE(TextFile::decode(TextFile::encode(kEmoji)), kEmoji);
+    // Undecodable bytes show as replacement characters; the bytes around them survive.
+    const QString broken = TextFile::decode(QByteArray("a\xff" "b", 3));
+    QCOMPARE(broken.size(), 3);
+    QCOMPARE(broken.at(0), QChar(u'a'));
+    QCOMPARE(broken.at(1), QChar(QChar::ReplacementCharacter));
+    QCOMPARE(broken.at(2), QChar(u'b'));
+}
+
+void TestPlatform::textFileReadsAndWrites()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    QVERIFY(TextFile::writeText(path, kZhongwen + "\n" + kEmoji));
+    QCOMPARE(readBytes(path), kZhongwenGbk + "\r\n" + TextFile::encode(kEmoji));
+    QStringList lines;
+    QVERIFY(TextFile::readLines(path, &lines));
+    QCOMPARE(lines, (QStringList{kZhongwen, kEmoji}));
+
+    QString text;
+    QVERIFY(!TextFile::readText(dir.path(), &text)); // a folder
+    QVERIFY(!TextFile::readText(dir.filePath("missing"), &text));
+
+    // A write that cannot happen leaves the old file whole.
+    QVERIFY(!TextFile::writeText(path + "/inside", QStringLiteral("x"))); // parent is a file
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const bool wrote = TextFile::writeText(path, QStringLiteral("new"));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (wrote)
+        QSKIP("running with rights that ignore a read-only folder");
+    QCOMPARE(readBytes(path), kZhongwenGbk + "\r\n" + TextFile::encode(kEmoji));
+}
+
+void TestPlatform::paths_data()
+{
+    QTest::addColumn<QString>("exeFolder");
+    QTest::addColumn<QString>("app");
+    QTest::newRow("plain") << "/opt/wrenpad" << "/opt/wrenpad/";
+    QTest::newRow("already ends in one") << "/opt/wrenpad/" << "/opt/wrenpad/";
+    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("chinese and spaces") << "/home/学生/my prog" << "/home/学生/my prog/";
+}
+
+void TestPlatform::paths()
+{
+    QFETCH(QString, exeFolder);
+    QFETCH(QString, app);
+    QCOMPARE(Paths::appDir(exeFolder), app);
+    QCOMPARE(Paths::binDir(exeFolder), app + "bin/");
+    QCOMPARE(Paths::functionDir(exeFolder), app + "function/");
+}
+
+void TestPlatform::crlfMeasure()
+{
+    RichTextBox box;
+    box.setText(QStringLiteral("ab\n中文\r") + kEmoji + "x");
+    const QString expected = QStringLiteral("ab\r\n中文\r\n") + kEmoji + "x";
+    QCOMPARE(box.Text(), expected);
+    QCOMPARE(box.TextLength(), expected.size()); // the emoji counts two, a break two
+    box.setSelStart(box.TextLength());
+    QCOMPARE(box.SelStart(), expected.size());
+    QCOMPARE(box.GetLineFromChar(0), 0);
+    QCOMPARE(box.GetLineFromChar(4), 1);  // the "中"
+    QCOMPARE(box.GetLineFromChar(8), 2);  // the emoji
+    QCOMPARE(box.GetLineFromChar(99), 2); // past the end: the last line
+}
+
+void TestPlatform::positionsClampAndStayOnTheirLine()
+{
+    RichTextBox box;
+    box.setText(QStringLiteral("ab\r\ncd"));
+    box.setSelStart(3); // between CR and LF
+    QCOMPARE(box.SelStart(), 2);
+    QCOMPARE(box.GetLineFromChar(3), 0);
+    box.setSelStart(1000);
+    QCOMPARE(box.SelStart(), 6);
+    box.setSelStart(-5);
+    QCOMPARE(box.SelStart(), 0);
+    box.setSelLength(1000);
+    QCOMPARE(box.SelLength(), 6);
+    QCOMPARE(box.SelText(), QStringLiteral("ab\r\ncd"));
+}
+
+void TestPlatform::selectionRoundTrips_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("selected");
+    const QString text = QStringLiteral("int a;\r\n/* 中文 */\r\n") + kEmoji + "!\r\nend";
+    QTest::newRow("within a line") << text << 0 << 3 << "int";
+    QTest::newRow("across a break") << text << 4 << 6 << "a;\r\n/*";
+    QTest::newRow("chinese") << text << 11 << 2 << "中文";
+    QTest::newRow("whole break") << text << 6 << 2 << "\r\n";
+    QTest::newRow("emoji and after") << text << 18 << 5 << kEmoji + "!\r\n";
+    QTest::newRow("to the end") << text << 23 << 3 << "end";
+}
+
+void TestPlatform::selectionRoundTrips()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, selected);
+    RichTextBox box;
+    box.setText(text);
+    box.setSelStart(start);
+    box.setSelLength(length);
+    QCOMPARE(box.SelStart(), start);
+    QCOMPARE(box.SelLength(), length);
+    QCOMPARE(box.SelText(), selected);
+    QCOMPARE(box.Text().mid(start, length), selected);
+
+    // Replacing the selection with itself changes nothing; the caret ends after it.
+    box.setSelText(selected);
+    QCOMPARE(box.Text(), text);
+    QCOMPARE(box.SelStart(), start + length);
+    QCOMPARE(box.SelLength(), 0);
+}
+
+void TestPlatform::changeAndColour()
+{
+    RichTextBox box;
+    QSignalSpy change(&box, &RichTextBox::Change);
+    box.setText(QStringLiteral("abc"));
+    QVERIFY(change.count() > 0);
+    change.clear();
+
+    box.setSelStart(0);
+    box.setSelLength(2);
+    box.setSelColor(Qt::yellow);
+    QCOMPARE(change.count(), 0); // colouring is not a change of the text
+    QCOMPARE(box.SelColor(), QColor(Qt::yellow));
+
+    box.setSelStart(3);
+    box.setSelColor(Qt::red); // the typing colour
+    QCOMPARE(box.SelColor(), QColor(Qt::red));
+    box.setFocus();
+    QTest::keyClicks(&box, "d");
+    QCOMPARE(change.count(), 1);
+    QCOMPARE(box.Text(), QStringLiteral("abcd"));
+    box.setSelStart(3);
+    box.setSelLength(1);
+    QCOMPARE(box.SelColor(), QColor(Qt::red));
+}
+
+void TestPlatform::loadAndSave()
+{
+    QTemporaryDir dir;
+    const QByteArray gbk = "int main()\r\n{ /* " + kZhongwenGbk + " */\r\n}\r\n";
+    const QString source = dir.filePath("a.c");
+    writeBytes(source, gbk);
+
+    RichTextBox box;
+    QVERIFY(box.FileName().isEmpty());
+    QSignalSpy change(&box, &RichTextBox::Change);
+    QVERIFY(box.LoadFile(source, 1));
+    QVERIFY(change.count() > 0);
+    QCOMPARE(box.Text(), QStringLiteral("int main()\r\n{ /* 中文 */\r\n}\r\n"));
+    QCOMPARE(box.FileName(), source);
+
+    // Unchanged text saves back byte for byte.
+    const QString copy = dir.filePath("b.c");
+    QVERIFY(box.SaveFile(copy, 1));
+    QCOMPARE(readBytes(copy), gbk);
+
+    // LF-only lines load intact and save with CR LF.
+    writeBytes(source, "a\nb\n");
+    QVERIFY(box.LoadFile(source, 1));
+    QCOMPARE(box.Text(), QStringLiteral("a\r\nb\r\n"));
+
+    // A folder or a missing file fails and leaves text and name alone.
+    QVERIFY(!box.LoadFile(dir.path(), 1));
+    QVERIFY(!box.LoadFile(dir.filePath("missing.c"), 1));
+    QCOMPARE(box.Text(), QStringLiteral("a\r\nb\r\n"));
+    QCOMPARE(box.FileName(), source);
+    QVERIFY(!box.SaveFile(dir.filePath("no/such/folder.c"), 1));
+}
+
+void TestPlatform::manualDrop()
+{
+    qRegisterMetaType<const QMimeData *>();
+    RichTextBox box;
+    box.setText(QStringLiteral("keep"));
+    box.setManualDrop(true);
+    QSignalSpy dropped(&box, &RichTextBox::OLEDragDrop);
+    QMimeData data;
+    data.setText(QStringLiteral("dropped text"));
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box.viewport(), &drop);
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(box.Text(), QStringLiteral("keep"));
+}
+
+void TestPlatform::dialogFilter()
+{
+    QCOMPARE(CommonDialog::toQtFilter(QStringLiteral("C代码文件|*.C|所有文件|*.*")),
+             QStringLiteral("C代码文件 (*.C);;所有文件 (*.*)"));
+    QCOMPARE(CommonDialog::toQtFilter(QStringLiteral("EXE文件|*.exe")),
+             QStringLiteral("EXE文件 (*.exe)"));
+    QCOMPARE(CommonDialog::toQtFilter(QString()), QString());
+}
+
+QTEST_MAIN(TestPlatform)
+#include "test_platform.moc"
