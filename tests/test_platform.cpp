@@ -1,10 +1,15 @@
 // The platform layer: text files, folder paths, the CR LF text box and the dialog filter.
+#include "platform/appsetup.h"
 #include "platform/commondialog.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/richtextbox.h"
 #include "platform/textfile.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -50,6 +55,7 @@ private slots:
     void loadAndSave();
     void manualDrop();
     void dialogFilter();
+    void messageBoxes();
 };
 
 void TestPlatform::splitLines_data()
@@ -285,6 +291,35 @@ void TestPlatform::dialogFilter()
     QCOMPARE(CommonDialog::toQtFilter(QStringLiteral("EXE文件|*.exe")),
              QStringLiteral("EXE文件 (*.exe)"));
     QCOMPARE(CommonDialog::toQtFilter(QString()), QString());
+}
+
+void TestPlatform::messageBoxes()
+{
+    AppSetup::loadChineseTranslation(*qApp);
+    QStringList seen;
+    const auto answer = [&seen](QMessageBox::StandardButton press) {
+        QTimer::singleShot(0, [&seen, press] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->icon(), QMessageBox::NoIcon);
+            seen << box->windowTitle() << box->text();
+            for (QAbstractButton *b : box->buttons())
+                seen << b->text();
+            if (box->defaultButton())
+                seen << "default:" + box->defaultButton()->text();
+            box->button(press)->click();
+        });
+    };
+    answer(QMessageBox::No);
+    QCOMPARE(MsgBox::show(nullptr, "文件已修改，是否存盘？", MsgBox::Buttons::YesNo, "新建文件"),
+             MsgBox::Result::No);
+    QCOMPARE(seen, (QStringList{"新建文件", "文件已修改，是否存盘？", "是(&Y)", "否(&N)",
+                                "default:是(&Y)"}));
+    seen.clear();
+    answer(QMessageBox::Ok);
+    QCOMPARE(MsgBox::show(nullptr, "帮助文件不存在", MsgBox::Buttons::OkOnly, "错误"),
+             MsgBox::Result::Ok);
+    QCOMPARE(seen, (QStringList{"错误", "帮助文件不存在", "确定", "default:确定"}));
 }
 
 QTEST_MAIN(TestPlatform)
