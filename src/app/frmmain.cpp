@@ -9,6 +9,7 @@
 #include "platform/textfile.h"
 #include "platform/twips.h"
 #include "platform/vbcolor.h"
+#include "tools/tools.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -72,6 +73,11 @@ frmmain::frmmain(const QString &exeFolder, const QStringList &arguments, QWidget
     createMenus();
     pane = new MessagePane(tx1, this);
     templates = new Templates(Combo1, [this] { return functionDir(); }, this);
+    tools = new Tools(this, [this] { return binDir(); }, this);
+    connect(Menu_openNote, &QAction::triggered, tools, &Tools::Menu_openNote_Click);
+    connect(Menu_View, &QAction::triggered, tools, &Tools::Menu_View_Click);
+    connect(mnuHelpContents, &QAction::triggered, tools, &Tools::mnuHelpContents_Click);
+    connect(mnuHelpAbout, &QAction::triggered, tools, &Tools::mnuHelpAbout_Click);
     connect(rt1, &RichTextBox::Change, this, &frmmain::rt1_Change);
     Form_Load(arguments);
 }

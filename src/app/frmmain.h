@@ -18,6 +18,7 @@ class QPushButton;
 class QTimer;
 class RichTextBox;
 class Templates;
+class Tools;
 
 // The main window: its controls, menus, layout rule, start-up and document state.
 class frmmain : public QMainWindow
@@ -80,6 +81,7 @@ public:
     // Subsystems
     MessagePane *pane;
     Templates *templates;
+    Tools *tools;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,0 +1,11 @@
+# Writes wrenpad.desktop into the installed program folder, its Exec and Icon pointing there.
+set(folder "${CMAKE_INSTALL_PREFIX}")
+file(READ "${DESKTOP_ENTRY}" entry)
+# Exec takes the path in double quotes, where \ " ` $ are escaped and % is doubled.
+string(REGEX REPLACE "([\\\\\"`$])" "\\\\\\1" quoted "${folder}")
+string(REPLACE "%" "%%" quoted "${quoted}")
+string(REPLACE "\\" "\\\\" quoted "${quoted}")
+string(REPLACE "Exec=wrenpad " "Exec=\"${quoted}/wrenpad\" " entry "${entry}")
+string(REPLACE "Icon=wrenpad" "Icon=${folder}/wrenpad.png" entry "${entry}")
+file(WRITE "$ENV{DESTDIR}${folder}/wrenpad.desktop" "${entry}")
+message(STATUS "Installing: $ENV{DESTDIR}${folder}/wrenpad.desktop")

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class frmAbout;
+
+// The Tools and Help commands: Notepad, the ASCII table window, the help page, the About box.
+class Tools : public QObject
+{
+    Q_OBJECT
+public:
+    static const QString kAboutTitle;
+    static const QString kAboutText;
+
+    // window: parent of the message boxes and source of the table window's icon;
+    // binDir is derived afresh at each use.
+    Tools(QWidget *window, std::function<QString()> binDir, QObject *parent = nullptr);
+    ~Tools() override;
+
+    // The desktop text editor F8 starts: the first of a short list found on the PATH.
+    static QString notepadProgram();
+
+    void Menu_openNote_Click();
+    void Menu_View_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
+
+    // The table window while it is open, else null.
+    frmAbout *asciiTable() const;
+
+private:
+    QWidget *m_window;
+    std::function<QString()> m_binDir;
+    QPointer<frmAbout> m_frmAbout;
+};
