@@ -8,6 +8,7 @@
 #include <array>
 
 class CommonDialog;
+class Document;
 class MessagePane;
 class QAction;
 class QComboBox;
@@ -80,10 +81,12 @@ public:
     // Subsystems
     MessagePane *pane;
     Templates *templates;
+    Document *document;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();

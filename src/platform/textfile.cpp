@@ -15,8 +15,12 @@ constexpr const char *kEncoding = "GB18030";
 
 QString decode(const QByteArray &bytes)
 {
+    // A line end after the last byte makes a character cut off at the end show as U+FFFD
+    // instead of staying behind, unseen, in the decoder's state.
     QStringDecoder decoder(kEncoding);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes + '\n');
+    text.chop(1);
+    return text;
 }
 
 QByteArray encode(const QString &text)
@@ -74,7 +78,9 @@ bool readLines(const QString &path, QStringList *lines)
 bool writeText(const QString &path, const QString &text)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write that fails (a full disk) is seen here; a failure while flushing
+    // a buffer at commit would go unnoticed and the short copy would replace the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = encode(text);
     if (file.write(bytes) != bytes.size()) {
