@@ -79,9 +79,9 @@ public:
     QAction *mnuHelpContents, *mnuHelpBar1, *mnuHelpAbout;
 
     // Subsystems
+    Document *document;
     MessagePane *pane;
     Templates *templates;
-    Document *document;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
