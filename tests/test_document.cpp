@@ -222,7 +222,7 @@ void TestDocument::promptBeforeAbandoning()
     QStringList steps;
     QStringList expected;
     if (prompts) {
-        steps << answer.left(answer.indexOf(u',')).left(3);
+        steps << (answer.startsWith(QLatin1String("yes")) ? "yes" : "no");
         expected << "prompt";
         if (answer.startsWith(QLatin1String("yes"))) {
             expected << "save";
