@@ -83,8 +83,9 @@ void TestPlatform::splitLines()
 void TestPlatform::textFileDecodesAndEncodes()
 {
     QCOMPARE(TextFile::decode(kZhongwenGbk), kZhongwen);
-    QCOMPARE(TextFile::encode(kZhongwen + "\n" + kZhongwen + "\r" + "x\r\n"),
-             kZhongwenGbk + "\r\n" + kZhongwenGbk + "\r\nx\r\n");
+    QCOMPARE(TextFile::encode(kZhongwen + "\n" + kZhongwen + "\r" + "x\r\n" + QChar::ParagraphSeparator),
+             kZhongwenGbk + "\r\n" + kZhongwenGbk + "\r\nx\r\n\r\n");
+    QCOMPARE(TextFile::encode(QString(QChar(0xD800)) + "a"), TextFile::encode(QString(QChar::ReplacementCharacter)) + "a");
     // Outside GBK: kept, not turned into "?".
     QCOMPARE(TextFile::decode(TextFile::encode(kEmoji)), kEmoji);
     // Undecodable bytes show as replacement characters; the bytes around them survive.

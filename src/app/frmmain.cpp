@@ -1,6 +1,7 @@
 #include "app/frmmain.h"
 
 #include "build/messagepane.h"
+#include "document/document.h"
 #include "editing/templates.h"
 #include "platform/commondialog.h"
 #include "platform/menuskin.h"
@@ -11,12 +12,14 @@
 #include "platform/vbcolor.h"
 #include "tools/tools.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -79,6 +82,16 @@ frmmain::frmmain(const QString &exeFolder, const QStringList &arguments, QWidget
     connect(mnuHelpContents, &QAction::triggered, tools, &Tools::mnuHelpContents_Click);
     connect(mnuHelpAbout, &QAction::triggered, tools, &Tools::mnuHelpAbout_Click);
     connect(rt1, &RichTextBox::Change, this, &frmmain::rt1_Change);
+    document = new Document({this, rt1, cmd1, mnuFileSave, pane, &modified, &curFileName,
+                             [this] { recolourEditor(); }},
+                            this);
+    connect(mnuFile, &QMenu::aboutToShow, document, &Document::mnuFile_Click);
+    connect(mnuFileNew, &QAction::triggered, document, &Document::mnuFileNew_Click);
+    connect(mnuFileOpen, &QAction::triggered, document, &Document::mnuFileOpen_Click);
+    connect(mnuFileSave, &QAction::triggered, document, &Document::mnuFileSave_Click);
+    connect(mnuFileSaveAs, &QAction::triggered, document, &Document::mnuFileSaveAs_Click);
+    connect(mnuFileExit, &QAction::triggered, document, &Document::mnuFileExit_Click);
+    connect(rt1, &RichTextBox::OLEDragDrop, document, &Document::rt1_OLEDragDrop);
     Form_Load(arguments);
 }
 
@@ -290,6 +303,14 @@ void frmmain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
+}
+
+void frmmain::closeEvent(QCloseEvent *event)
+{
+    if (document->Form_QueryUnload())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void frmmain::Form_Resize()

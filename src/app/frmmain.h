@@ -8,6 +8,7 @@
 #include <array>
 
 class CommonDialog;
+class Document;
 class MessagePane;
 class QAction;
 class QComboBox;
@@ -79,6 +80,7 @@ public:
     QAction *mnuHelpContents, *mnuHelpBar1, *mnuHelpAbout;
 
     // Subsystems
+    Document *document;
     MessagePane *pane;
     Templates *templates;
     Tools *tools;
@@ -86,6 +88,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();

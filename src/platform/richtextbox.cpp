@@ -139,7 +139,8 @@ bool RichTextBox::LoadFile(const QString &path, int type)
 
 bool RichTextBox::SaveFile(const QString &path, int type) const
 {
-    return type == 1 && TextFile::writeText(path, Text());
+    // The raw text's paragraph separators are written as CR LF, sparing a converted copy.
+    return type == 1 && TextFile::writeText(path, document()->toRawText());
 }
 
 int RichTextBox::GetLineFromChar(int pos) const

@@ -7,6 +7,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <vector>
+
 namespace TextFile {
 
 namespace {
@@ -15,28 +18,54 @@ constexpr const char *kEncoding = "GB18030";
 
 QString decode(const QByteArray &bytes)
 {
+    // A line end after the last byte makes a character cut off at the end show as U+FFFD
+    // instead of staying behind, unseen, in the decoder's state.
     QStringDecoder decoder(kEncoding);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes + '\n');
+    text.chop(1);
+    return text;
 }
 
 QByteArray encode(const QString &text)
 {
-    QString crlf;
-    crlf.reserve(text.size() + text.size() / 32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+    // GB18030 keeps ASCII as it is and encodes every other character on its own, so each
+    // distinct character goes through the converter once: large files save quickly.
+    QStringEncoder encoder(kEncoding);
+    struct Code
+    {
+        char bytes[4];
+        quint8 length; // 0: not yet known
+    };
+    std::vector<Code> known(0x10000, Code{});
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    QByteArray bytes(size * 4, Qt::Uninitialized); // no character takes more than 4 bytes
+    char *out = bytes.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+            if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
                 ++i;
-            crlf += u"\r\n";
-        } else if (c == u'\n') {
-            crlf += u"\r\n";
+            *out++ = '\r';
+            *out++ = '\n';
+        } else if (c < 0x80) {
+            *out++ = char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            out = encoder.appendToBuffer(out, QStringView(chars + i, 2));
+            ++i;
         } else {
-            crlf += c;
+            Code &code = known[c];
+            if (code.length == 0) {
+                // A lone surrogate has no encoding of its own: it shows as U+FFFD.
+                const QChar one(QChar::isSurrogate(c) ? char16_t(QChar::ReplacementCharacter) : c);
+                code.length = quint8(encoder.appendToBuffer(code.bytes, QStringView(&one, 1))
+                                     - code.bytes);
+            }
+            out = std::copy_n(code.bytes, code.length, out);
         }
     }
-    QStringEncoder encoder(kEncoding);
-    return encoder.encode(crlf);
+    bytes.truncate(out - bytes.constData());
+    return bytes;
 }
 
 bool readText(const QString &path, QString *text)
@@ -74,7 +103,9 @@ bool readLines(const QString &path, QStringList *lines)
 bool writeText(const QString &path, const QString &text)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write that fails (a full disk) is seen here; a failure while flushing
+    // a buffer at commit would go unnoticed and the short copy would replace the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = encode(text);
     if (file.write(bytes) != bytes.size()) {

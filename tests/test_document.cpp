@@ -1,0 +1,591 @@
+// Document commands through the real window, the real file dialog and real files.
+#include "app/frmmain.h"
+#include "document/document.h"
+#include "platform/appsetup.h"
+#include "platform/commondialog.h"
+#include "platform/richtextbox.h"
+#include "platform/textfile.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QScopeGuard>
+
+#include <functional>
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/resource.h>
+#include <csignal>
+#endif
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+// Plays the user at each modal dialog the window opens, in order. Steps: "yes" or "no" at the
+// prompt, "cancel" at a file dialog, or a path to type into it. Notes what each dialog was
+// ("prompt", "open", "save", anything else by its text) and what a file dialog proposed.
+class User : public QObject
+{
+public:
+    User()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &User::look);
+        m_timer.start();
+    }
+
+    void will(const QStringList &steps)
+    {
+        m_steps = steps;
+        seen.clear();
+        proposed.clear();
+    }
+
+    QStringList seen;
+    QStringList proposed;
+    std::function<void()> afterChoosing; // runs once the dialog has taken the typed path
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_handled)
+            return;
+        m_handled = modal;
+        const QString step = m_steps.isEmpty() ? QStringLiteral("unexpected") : m_steps.takeFirst();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            const bool prompt = box->windowTitle() == Document::kPromptTitle
+                                && box->text() == Document::kPrompt;
+            seen << (prompt ? QStringLiteral("prompt") : box->text());
+            if (prompt && step == QLatin1String("yes"))
+                box->button(QMessageBox::Yes)->click();
+            else if (prompt)
+                box->button(QMessageBox::No)->click();
+            else
+                box->reject();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            seen << (dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open");
+            proposed << (edit->text().isEmpty() ? QString()
+                                                : dialog->directory().filePath(edit->text()));
+            if (step == QLatin1String("cancel") || step == QLatin1String("unexpected")) {
+                dialog->reject();
+            } else {
+                edit->setText(step);
+                QTest::keyClick(edit, Qt::Key_Return);
+                if (afterChoosing)
+                    afterChoosing();
+            }
+        } else {
+            seen << modal->metaObject()->className();
+            modal->close();
+        }
+    }
+
+    QTimer m_timer;
+    QStringList m_steps;
+    QPointer<QWidget> m_handled;
+};
+
+// A shown window with an untitled document, in a folder of its own.
+struct Fixture
+{
+    QTemporaryDir dir;
+    frmmain w{dir.path(), {}};
+    User user;
+
+    Fixture() { w.show(); }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString lastNote() const
+    {
+        const QString pane = w.tx1->Text();
+        return pane.mid(pane.lastIndexOf(QStringLiteral("\r\n")));
+    }
+
+    void type(const QString &text) { QTest::keyClicks(w.rt1, text); }
+
+    // Opens the File menu as the user does, and closes it again.
+    bool saveItemEnabled()
+    {
+        w.mnuFile->popup(QPoint(0, 0));
+        const bool enabled = w.mnuFileSave->isEnabled();
+        w.mnuFile->hide();
+        return enabled;
+    }
+
+    void drop(const QList<QUrl> &urls, const QString &text = QString())
+    {
+        QMimeData data;
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        if (!text.isNull())
+            data.setText(text);
+        const QPoint at(5, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.rt1->viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.rt1->viewport(), &drop);
+    }
+};
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void promptBeforeAbandoning_data();
+    void promptBeforeAbandoning();
+    void saveNamedAndUntitled();
+    void saveItemFollowsModified();
+    void saveAsProposals();
+    void drops_data();
+    void drops();
+    void openAwkwardFiles_data();
+    void openAwkwardFiles();
+    void failedSaveLeavesOldFileWhole_data();
+    void failedSaveLeavesOldFileWhole();
+    void gbkRoundTrip();
+};
+
+void TestDocument::initTestCase()
+{
+    AppSetup::loadChineseTranslation(*qApp);
+    AppSetup::insertFontSubstitutions();
+}
+
+void TestDocument::promptBeforeAbandoning_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("editor"); // "empty but modified", "unchanged", "modified"
+    QTest::addColumn<QString>("answer"); // at the prompt, and what became of the save
+    const QStringList commands{"new", "open", "exit", "close", "drop"};
+    for (const QString &command : commands) {
+        QTest::addRow("%s, empty but modified", qPrintable(command))
+            << command << "empty but modified" << "";
+        QTest::addRow("%s, unchanged", qPrintable(command)) << command << "unchanged" << "";
+        for (const char *answer : {"no", "yes, saved", "yes, dialog cancelled", "yes, write failed"})
+            QTest::addRow("%s, modified, %s", qPrintable(command), answer)
+                << command << "modified" << answer;
+    }
+}
+
+// Every command that abandons the document asks first, and goes on only if the work is safe.
+void TestDocument::promptBeforeAbandoning()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, editor);
+    QFETCH(QString, answer);
+    Fixture f;
+    const QString other = f.path("other.c");
+    QVERIFY(writeBytes(other, "int other;\r\n"));
+    // A path under a regular file cannot be written, whatever the user's rights.
+    QVERIFY(writeBytes(f.path("blocker"), "x"));
+    const QString unwritable = f.path("blocker/saved.c");
+    const QString saved = f.path("saved.c");
+    QWidget otherWindow;
+    otherWindow.show();
+
+    f.type(QStringLiteral("int x;"));
+    if (editor == QLatin1String("empty but modified"))
+        f.w.rt1->setText(QString());
+    else if (editor == QLatin1String("unchanged"))
+        f.w.modified = false;
+    const QString before = f.w.rt1->Text();
+    const bool prompts = editor == QLatin1String("modified");
+    const bool goesOn = answer != QLatin1String("yes, dialog cancelled")
+                        && answer != QLatin1String("yes, write failed");
+
+    QStringList steps;
+    QStringList expected;
+    if (prompts) {
+        steps << (answer.startsWith(QLatin1String("yes")) ? "yes" : "no");
+        expected << "prompt";
+        if (answer.startsWith(QLatin1String("yes"))) {
+            expected << "save";
+            steps << (answer == QLatin1String("yes, saved")              ? saved
+                      : answer == QLatin1String("yes, dialog cancelled") ? QStringLiteral("cancel")
+                                                                        : unwritable);
+        }
+    }
+    if (command == QLatin1String("open") && goesOn) {
+        expected << "open";
+        steps << other;
+    }
+    f.user.will(steps);
+
+    if (command == QLatin1String("new"))
+        f.w.mnuFileNew->trigger();
+    else if (command == QLatin1String("open"))
+        f.w.mnuFileOpen->trigger();
+    else if (command == QLatin1String("exit"))
+        f.w.mnuFileExit->trigger();
+    else if (command == QLatin1String("close"))
+        f.w.close();
+    else
+        f.drop({QUrl::fromLocalFile(other)});
+    QCOMPARE(f.user.seen, expected);
+
+    if (answer == QLatin1String("yes, saved"))
+        QCOMPARE(readBytes(saved), QByteArray("int x;"));
+    else
+        QVERIFY(!QFile::exists(saved));
+    if (answer == QLatin1String("yes, write failed")) {
+        QVERIFY(!QFile::exists(unwritable));
+        QVERIFY(f.w.tx1->Text().contains(QStringLiteral("\r\n保存失败：") + unwritable));
+    }
+
+    const bool closes = command == QLatin1String("exit") || command == QLatin1String("close");
+    QCOMPARE(f.w.isVisible(), !(closes && goesOn));
+    QCOMPARE(otherWindow.isVisible(), !(command == QLatin1String("exit") && goesOn));
+    if (!goesOn) {
+        QCOMPARE(f.w.rt1->Text(), before);
+        QVERIFY(f.w.modified);
+    } else if (command == QLatin1String("new")) {
+        QCOMPARE(f.w.rt1->Text(), QString());
+        QCOMPARE(f.w.curFileName, QString());
+        QVERIFY(!f.w.modified);
+        QCOMPARE(f.lastNote(), QStringLiteral("\r\n新建文件"));
+    } else if (command == QLatin1String("open") || command == QLatin1String("drop")) {
+        QCOMPARE(f.w.rt1->Text(), QStringLiteral("int other;\r\n"));
+        QCOMPARE(f.w.curFileName, other);
+        // A dropped file counts as a change; an opened one does not.
+        QCOMPARE(f.w.modified, command == QLatin1String("drop"));
+        if (command == QLatin1String("open"))
+            QCOMPARE(f.lastNote(), QStringLiteral("\r\n打开文件：") + other);
+    }
+}
+
+void TestDocument::saveNamedAndUntitled()
+{
+    Fixture f;
+    const QString path = f.path("a.c");
+    f.type(QStringLiteral("main(){}"));
+    f.user.will({path});
+    f.w.mnuFileSave->trigger();
+    QCOMPARE(f.user.seen, QStringList{"save"});
+    QCOMPARE(f.user.proposed, QStringList{QString()});
+    QCOMPARE(readBytes(path), QByteArray("main(){}"));
+    QCOMPARE(f.w.curFileName, path);
+    QVERIFY(!f.w.modified);
+    QCOMPARE(f.lastNote(), QStringLiteral("\r\n保存文件：") + path);
+
+    // Named: written in place, no dialog.
+    f.w.rt1->insertPlainText(QStringLiteral("\n中")); // as an input method commits it
+    f.user.will({});
+    f.w.mnuFileSave->trigger();
+    QCOMPARE(f.user.seen, QStringList());
+    QCOMPARE(readBytes(path), QByteArray("main(){}\r\n\xd6\xd0"));
+    QVERIFY(!f.w.modified);
+    QCOMPARE(f.w.tx1->Text().count(QStringLiteral("保存文件：")), 2);
+
+    // Cancelling an untitled Save writes nothing and keeps the work modified.
+    f.w.mnuFileNew->trigger();
+    f.type(QStringLiteral("x"));
+    f.user.will({"cancel"});
+    f.w.mnuFileSave->trigger();
+    QCOMPARE(f.user.seen, QStringList{"save"});
+    QCOMPARE(f.w.curFileName, QString());
+    QVERIFY(f.w.modified);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"a.c"});
+}
+
+void TestDocument::saveItemFollowsModified()
+{
+    Fixture f;
+    QVERIFY(f.w.mnuFileSave->isEnabled()); // until the menu is first opened
+    QVERIFY(!f.saveItemEnabled());
+    // A disabled item does not act: no dialog.
+    f.w.mnuFileSave->trigger();
+    QCOMPARE(f.user.seen, QStringList());
+    f.type(QStringLiteral("x"));
+    QVERIFY(f.saveItemEnabled());
+    QVERIFY(f.w.mnuFileSaveAs->isEnabled());
+    f.user.will({f.path("b.c")});
+    f.w.mnuFileSaveAs->trigger();
+    QVERIFY(!f.saveItemEnabled());
+    QVERIFY(f.w.mnuFileSaveAs->isEnabled());
+    f.type(QStringLiteral("y"));
+    QVERIFY(f.saveItemEnabled());
+    f.user.will({"no"});
+    f.w.mnuFileNew->trigger();
+    QVERIFY(!f.saveItemEnabled());
+}
+
+// The shared dialog proposes the path chosen in its last use, by any command.
+void TestDocument::saveAsProposals()
+{
+    Fixture f;
+    const QString opened = f.path("opened.c");
+    QVERIFY(writeBytes(opened, "int a;\r\n"));
+    f.user.will({opened});
+    f.w.mnuFileOpen->trigger();
+    QCOMPARE(f.user.proposed, QStringList{QString()});
+
+    // Named and unchanged, Save As still asks; cancelling writes and changes nothing.
+    f.user.will({"cancel"});
+    f.w.mnuFileSaveAs->trigger();
+    QCOMPARE(f.user.proposed, QStringList{opened});
+    QCOMPARE(f.w.curFileName, opened);
+    f.user.will({"cancel"});
+    f.w.mnuFileSaveAs->trigger();
+    QCOMPARE(f.user.proposed, QStringList{QString()});
+
+    // A compile-style use of the same dialog.
+    const QString exe = f.path("prog.exe");
+    f.user.will({exe});
+    f.w.cmd1->Filter = QStringLiteral("EXE文件|*.exe");
+    f.w.cmd1->FileName.clear();
+    QVERIFY(f.w.cmd1->ShowSave());
+    const QString copy = f.path("copy.c");
+    f.user.will({copy});
+    f.w.mnuFileSaveAs->trigger();
+    QCOMPARE(f.user.proposed, QStringList{exe});
+    QCOMPARE(readBytes(copy), QByteArray("int a;\r\n"));
+    QCOMPARE(f.w.curFileName, copy);
+    QCOMPARE(f.lastNote(), QStringLiteral("\r\n另存文件：") + copy);
+    QVERIFY(!QFile::exists(exe));
+
+    // After the Save of a named document: nothing proposed.
+    f.w.mnuFileSave->trigger();
+    QVERIFY(writeBytes(f.path("blocker"), "x"));
+    const QString unwritable = f.path("blocker/x.c");
+    f.user.will({unwritable});
+    f.w.mnuFileSaveAs->trigger();
+    QCOMPARE(f.user.proposed, QStringList{QString()});
+    // A failed Save As keeps the old name and says so.
+    QCOMPARE(f.w.curFileName, copy);
+    QCOMPARE(f.lastNote(), QStringLiteral("\r\n另存失败：") + unwritable);
+}
+
+void TestDocument::drops_data()
+{
+    QTest::addColumn<QStringList>("names");  // files made and dropped, in order
+    QTest::addColumn<QString>("text");       // dragged text, if any
+    QTest::addColumn<QString>("opened");     // the name that opens, if any
+    QTest::newRow(".c") << QStringList{"a.c"} << QString() << "a.c";
+    QTest::newRow(".C") << QStringList{"B.C"} << QString() << "B.C";
+    QTest::newRow(".cpp") << QStringList{"a.cpp"} << QString() << "";
+    QTest::newRow("two, .c second") << QStringList{"a.h", "b.c"} << QString() << "";
+    QTest::newRow("two, .c first") << QStringList{"b.c", "a.h"} << QString() << "b.c";
+    QTest::newRow("text only") << QStringList{} << "int dropped;" << "";
+    QTest::newRow("folder named .c") << QStringList{"dir.c/"} << QString() << "";
+    QTest::newRow("web address") << QStringList{"http://example.com/a.c"} << QString() << "";
+}
+
+void TestDocument::drops()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, text);
+    QFETCH(QString, opened);
+    Fixture f;
+    f.type(QStringLiteral("keep"));
+    f.w.modified = false;
+    QList<QUrl> urls;
+    for (const QString &name : names) {
+        if (name.startsWith(QLatin1String("http"))) {
+            urls << QUrl(name);
+        } else if (name.endsWith(u'/')) {
+            QVERIFY(QDir(f.dir.path()).mkdir(name));
+            urls << QUrl::fromLocalFile(f.path(name.chopped(1)));
+        } else {
+            QVERIFY(writeBytes(f.path(name), "/* " + name.toUtf8() + " */"));
+            urls << QUrl::fromLocalFile(f.path(name));
+        }
+    }
+    const QString pane = f.w.tx1->Text();
+    f.drop(urls, text);
+    QCOMPARE(f.user.seen, QStringList());
+    if (opened.isEmpty()) {
+        QCOMPARE(f.w.rt1->Text(), QStringLiteral("keep"));
+        QCOMPARE(f.w.curFileName, QString());
+        QVERIFY(!f.w.modified);
+    } else {
+        QCOMPARE(f.w.rt1->Text(), "/* " + opened + " */");
+        QCOMPARE(f.w.curFileName, f.path(opened));
+        QVERIFY(f.w.modified);
+        // Recoloured: caret after the last character, nothing selected.
+        QCOMPARE(f.w.rt1->SelStart(), f.w.rt1->TextLength());
+        QCOMPARE(f.w.rt1->SelLength(), 0);
+    }
+    // Only a .c path that fails to load is reported.
+    if (names == QStringList{"dir.c/"})
+        QCOMPARE(f.lastNote(), QStringLiteral("\r\n打开失败：") + f.path("dir.c"));
+    else
+        QCOMPARE(f.w.tx1->Text(), pane);
+}
+
+void TestDocument::openAwkwardFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("how"); // "file", "vanishes", "pipe"
+    QTest::addColumn<QString>("shown");
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::newRow("LF-only lines") << QByteArray("a\nb\n\nc") << "file"
+                                   << "a\r\nb\r\n\r\nc";
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x00\x01", 6) << "file"
+                            << QString::fromLatin1("\x7f" "ELF\x00\x01", 6);
+    QTest::newRow("not GBK") << QByteArray("a\xff" "b\x81") << "file" << "a" + bad + "b" + bad;
+    QTest::newRow("vanishes after choosing") << QByteArray("x") << "vanishes" << "";
+    QTest::newRow("named pipe") << QByteArray() << "pipe" << "";
+}
+
+// Awkward files load with every byte shown, or fail without touching the document.
+void TestDocument::openAwkwardFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    Fixture f;
+    const QString own = f.path("own.c");
+    QVERIFY(writeBytes(own, "int own;"));
+    f.user.will({own});
+    f.w.mnuFileOpen->trigger();
+    f.type(QStringLiteral(" int more;"));
+
+    const QString path = f.path("awkward.c");
+    if (how == QLatin1String("pipe")) {
+#ifdef Q_OS_LINUX
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+        QSKIP("named pipes are a Unix fixture");
+#endif
+    } else {
+        QVERIFY(writeBytes(path, bytes));
+    }
+    if (how == QLatin1String("vanishes"))
+        f.user.afterChoosing = [path] { QFile::remove(path); };
+    f.user.will({"no", path});
+    f.w.mnuFileOpen->trigger();
+    f.user.afterChoosing = nullptr;
+    QCOMPARE(f.user.seen, (QStringList{"prompt", "open"}));
+
+    if (!shown.isEmpty()) {
+        QCOMPARE(f.w.rt1->Text(), shown);
+        QCOMPARE(f.w.curFileName, path);
+        QVERIFY(!f.w.modified);
+        return;
+    }
+    QCOMPARE(f.w.rt1->Text(), QStringLiteral("int own; int more;"));
+    QCOMPARE(f.w.curFileName, own);
+    QVERIFY(f.w.modified);
+    QCOMPARE(f.lastNote(), QStringLiteral("\r\n打开失败：") + path);
+    // A later Save writes the document's own file, never the one that failed to open.
+    f.w.mnuFileSave->trigger();
+    QCOMPARE(readBytes(own), QByteArray("int own; int more;"));
+    QCOMPARE(QFileInfo(path).isFile(), false);
+    QCOMPARE(QFileInfo::exists(path), how == QLatin1String("pipe"));
+}
+
+void TestDocument::failedSaveLeavesOldFileWhole_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("full disk") << "full disk";
+    QTest::newRow("file size limit") << "file size limit";
+    QTest::newRow("no room beside it for the temporary copy") << "long name";
+}
+
+// The write fails while the old file exists: it stays whole and the failure is reported.
+// Each target fails even for root; the first two damage a file written in place.
+void TestDocument::failedSaveLeavesOldFileWhole()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("these failing targets are Linux fixtures");
+#else
+    QFETCH(QString, target);
+    Fixture f;
+    const QByteArray old = "int old;\r\n";
+    QString path = f.path("old.c");
+    QString mountPoint;
+    const rlimit noLimit{RLIM_INFINITY, RLIM_INFINITY};
+    const auto restore = qScopeGuard([&mountPoint, noLimit] {
+        setrlimit(RLIMIT_FSIZE, &noLimit);
+        if (!mountPoint.isEmpty())
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    });
+    if (target == QLatin1String("full disk")) {
+        const QString small = f.path("small");
+        QVERIFY(QDir().mkdir(small));
+        if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("cannot mount a small tmpfs here");
+        mountPoint = small;
+        path = small + "/old.c";
+    } else if (target == QLatin1String("long name")) {
+        // NAME_MAX leaves no room for the temporary copy's suffix.
+        path = f.path(QString(253, u'n') + ".c");
+    }
+    const QString victim = QFileInfo(path).dir().filePath("victim.c");
+    QVERIFY(writeBytes(path, old));
+    QVERIFY(writeBytes(victim, old));
+    f.user.will({path});
+    f.w.mnuFileOpen->trigger();
+    QCOMPARE(f.w.curFileName, path);
+
+    if (target == QLatin1String("full disk")) {
+        QFile filler(mountPoint + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'f')) == 4096) {
+        }
+    } else if (target == QLatin1String("file size limit")) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, RLIM_INFINITY};
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    const QByteArray longer(8192, 'x');
+    if (target != QLatin1String("long name")) {
+        // Written in place, the file would be cut short.
+        QVERIFY(!writeBytes(victim, longer));
+        QVERIFY(readBytes(victim) != old);
+    }
+
+    f.w.rt1->insertPlainText(QString::fromLatin1(longer));
+    f.w.mnuFileSave->trigger();
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(f.lastNote(), QStringLiteral("\r\n保存失败：") + path);
+    QVERIFY(f.w.modified);
+#endif
+}
+
+void TestDocument::gbkRoundTrip()
+{
+    Fixture f;
+    const QString path = f.path("gbk.c");
+    // "/* 中文 */", printf("你好"), a full-width comma and a tab, CR LF throughout.
+    const QByteArray bytes = QByteArray::fromHex(
+        "2f2a20d6d0cec4202a2f0d0a096d61696e28290d0a7b0d0a097072696e74662822c4e3bac322"
+        "293ba3ac0d0a7d0d0a");
+    QVERIFY(writeBytes(path, bytes));
+    f.user.will({path});
+    f.w.mnuFileOpen->trigger();
+    QVERIFY(f.w.rt1->Text().contains(QStringLiteral("中文")));
+    f.type(QStringLiteral("x"));
+    QTest::keyClick(f.w.rt1, Qt::Key_Backspace);
+    f.w.mnuFileSave->trigger();
+    QCOMPARE(readBytes(path), bytes);
+}
+
+QTEST_MAIN(TestDocument)
+#include "test_document.moc"
