@@ -1,6 +1,8 @@
 #include "app/frmmain.h"
 
 #include "build/messagepane.h"
+#include "editing/caretline.h"
+#include "editing/editmenu.h"
 #include "editing/templates.h"
 #include "platform/commondialog.h"
 #include "platform/menuskin.h"
@@ -71,7 +73,12 @@ frmmain::frmmain(const QString &exeFolder, const QStringList &arguments, QWidget
     createControls();
     createMenus();
     pane = new MessagePane(tx1, this);
-    templates = new Templates(Combo1, [this] { return functionDir(); }, this);
+    templates = new Templates(Combo1, Command2, Text1, Command1, rt1, [this] { return functionDir(); },
+                              this);
+    editMenu = new EditMenu({mnuEdit, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditdel,
+                             mnuEditDSelectAll},
+                            rt1, this);
+    caretLine = new CaretLine(rt1, Label2, Text2, Command3, editMenu, this);
     connect(rt1, &RichTextBox::Change, this, &frmmain::rt1_Change);
     Form_Load(arguments);
 }

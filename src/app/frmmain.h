@@ -7,7 +7,9 @@
 
 #include <array>
 
+class CaretLine;
 class CommonDialog;
+class EditMenu;
 class MessagePane;
 class QAction;
 class QComboBox;
@@ -80,6 +82,8 @@ public:
     // Subsystems
     MessagePane *pane;
     Templates *templates;
+    EditMenu *editMenu;
+    CaretLine *caretLine;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
