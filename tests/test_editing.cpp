@@ -430,8 +430,8 @@ void TestEditing::insertStaged_data()
     const QString inc = QStringLiteral("# include <stdio.h>");
     QTest::newRow("include at the top, selection dropped")
         << src << 9 << 3 << inc << 1 << inc + "\r\n" + src << 21 << "old";
-    QTest::newRow("include twice") << src << 14 << 0 << inc << 2 << inc + "\r\n" + inc + "\r\n" + src
-                                   << 21 << "old";
+    QTest::newRow("include twice")
+        << src << 14 << 0 << inc << 2 << inc + "\r\n" + inc + "\r\n" + src << 21 << "old";
     const QString literal = QStringLiteral("# include <a.h> vbcrlf +^%~(){}[] 中文");
     QTest::newRow("include typed literally") << src << 3 << 0 << literal << 1
                                              << literal + "\r\n" + src << literal.size() + 2 << "old";

@@ -65,10 +65,12 @@ LineEntry readLineEntry(const QString &text)
     return entry;
 }
 
-// The start of a block in the CR LF measure: each block before it ends in two characters.
-int crlfStart(const QTextBlock &block)
+// Selects from the start of block up to docEnd in one step, as SelStart then SelLength would.
+void selectFrom(RichTextBox *editor, const QTextBlock &block, int docEnd)
 {
-    return block.position() + block.blockNumber();
+    QTextCursor cursor(block);
+    cursor.setPosition(docEnd, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
 }
 
 } // namespace
@@ -120,19 +122,18 @@ void CaretLine::Command3_Click()
         if (k >= doc->blockCount()) {
             MsgBox::show(m_rt1->window(), QStringLiteral("查找行已经超过文本尾"),
                          MsgBox::Buttons::OkOnly, QStringLiteral("提示"));
-            m_rt1->setSelStart(crlfStart(doc->lastBlock()));
+            const QTextBlock last = doc->lastBlock();
+            selectFrom(m_rt1, last, last.position());
             return;
         }
         // Every CR of the text ends a block, so line k + 1 is block k. Its line break is
         // selected with it: a CR cannot be selected apart from its LF.
         const QTextBlock block = doc->findBlockByNumber(int(k));
         const QTextBlock next = block.next();
-        const int start = crlfStart(block);
-        m_rt1->setSelStart(start);
-        m_rt1->setSelLength(next.isValid() ? crlfStart(next) - start : block.length() - 1);
+        const int end = next.isValid() ? next.position() : block.position() + block.length() - 1;
+        selectFrom(m_rt1, block, end);
     } else if (entry.value == 1) {
         const QTextBlock first = doc->firstBlock();
-        m_rt1->setSelStart(0);
-        m_rt1->setSelLength(first.length() - 1); // without its line break
+        selectFrom(m_rt1, first, first.position() + first.length() - 1); // without its break
     }
 }

@@ -23,8 +23,10 @@ Templates::Templates(std::array<QComboBox *, 2> Combo1, std::array<QPushButton *
       m_functionDir(std::move(functionDir))
 {
     for (int index = 0; index < 2; ++index) {
-        connect(m_Combo1[index], &QComboBox::activated, this, [this, index] { Combo1_Click(index); });
-        connect(Command2[index], &QPushButton::clicked, this, [this, index] { Command2_Click(index); });
+        connect(m_Combo1[index], &QComboBox::activated, this,
+                [this, index] { Combo1_Click(index); });
+        connect(Command2[index], &QPushButton::clicked, this,
+                [this, index] { Command2_Click(index); });
     }
     connect(Command1, &QPushButton::clicked, this, &Templates::Command1_Click);
 }
