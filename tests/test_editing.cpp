@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,14 +27,6 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // A program folder whose function/ holds the given files (UTF-8 names, GBK contents), and the
 // main window on it, shown and active so that simulated keys reach the focus widget.
 struct Window
@@ -45,8 +36,9 @@ struct Window
 
     explicit Window(const QList<QPair<QString, QString>> &files = {})
     {
+        QDir(dir.path()).mkdir("function");
         for (const auto &[name, text] : files)
-            writeBytes(dir.filePath("function/" + name), TextFile::encode(text));
+            TextFile::writeText(dir.filePath("function/" + name), text);
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
         w->resize(900, 600); // room for the editor above the pane
         w->show();

@@ -51,9 +51,10 @@ LineEntry readLineEntry(const QString &text)
         qsizetype e = i + 1;
         if (e < n && (text.at(e) == u'+' || text.at(e) == u'-'))
             ++e;
-        if (isDigit(e)) {
-            for (i = e; isDigit(i); ++i) {
-            }
+        if (isDigit(e)) { // an exponent only when digits follow
+            i = e;
+            while (isDigit(i))
+                ++i;
         }
     }
     LineEntry entry;
