@@ -2,6 +2,8 @@
 
 #include "build/messagepane.h"
 #include "document/document.h"
+#include "editing/caretline.h"
+#include "editing/editmenu.h"
 #include "editing/templates.h"
 #include "platform/commondialog.h"
 #include "platform/menuskin.h"
@@ -75,12 +77,17 @@ frmmain::frmmain(const QString &exeFolder, const QStringList &arguments, QWidget
     createControls();
     createMenus();
     pane = new MessagePane(tx1, this);
-    templates = new Templates(Combo1, [this] { return functionDir(); }, this);
     tools = new Tools(this, [this] { return binDir(); }, this);
     connect(Menu_openNote, &QAction::triggered, tools, &Tools::Menu_openNote_Click);
     connect(Menu_View, &QAction::triggered, tools, &Tools::Menu_View_Click);
     connect(mnuHelpContents, &QAction::triggered, tools, &Tools::mnuHelpContents_Click);
     connect(mnuHelpAbout, &QAction::triggered, tools, &Tools::mnuHelpAbout_Click);
+    templates = new Templates(Combo1, Command2, Text1, Command1, rt1, [this] { return functionDir(); },
+                              this);
+    editMenu = new EditMenu({mnuEdit, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditdel,
+                             mnuEditDSelectAll},
+                            rt1, this);
+    caretLine = new CaretLine(rt1, Label2, Text2, Command3, editMenu, this);
     connect(rt1, &RichTextBox::Change, this, &frmmain::rt1_Change);
     document = new Document({this, rt1, cmd1, mnuFileSave, pane, &modified, &curFileName,
                              [this] { recolourEditor(); }},

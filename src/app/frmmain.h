@@ -7,8 +7,10 @@
 
 #include <array>
 
+class CaretLine;
 class CommonDialog;
 class Document;
+class EditMenu;
 class MessagePane;
 class QAction;
 class QComboBox;
@@ -84,6 +86,8 @@ public:
     MessagePane *pane;
     Templates *templates;
     Tools *tools;
+    EditMenu *editMenu;
+    CaretLine *caretLine;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

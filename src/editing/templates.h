@@ -7,23 +7,35 @@
 #include <functional>
 
 class QComboBox;
+class QLineEdit;
+class QPushButton;
+class RichTextBox;
 
-// The library list and the function list of the top row.
+// The top row: the library and function lists, their insert buttons, the staging box and "确定".
 class Templates : public QObject
 {
     Q_OBJECT
 public:
     // functionDir is derived afresh at each use.
-    Templates(std::array<QComboBox *, 2> Combo1, std::function<QString()> functionDir,
-              QObject *parent = nullptr);
+    Templates(std::array<QComboBox *, 2> Combo1, std::array<QPushButton *, 2> Command2,
+              QLineEdit *Text1, QPushButton *Command1, RichTextBox *rt1,
+              std::function<QString()> functionDir, QObject *parent = nullptr);
 
     // Index 0 reloads the function list from the chosen library's file; index 1 does nothing.
     void Combo1_Click(int index);
+
+    // Index 0 stages the library's include line, index 1 the chosen function's template.
+    void Command2_Click(int index);
+
+    // Types an include line in as the new first line; pastes anything else at the caret.
+    void Command1_Click();
 
     // The template file of a library entry: the entry without its last character, ".txt".
     static QString templateFile(const QString &functionDir, const QString &entry);
 
 private:
     std::array<QComboBox *, 2> m_Combo1;
+    QLineEdit *m_Text1;
+    RichTextBox *m_rt1;
     std::function<QString()> m_functionDir;
 };
