@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 
+#include "build/buildrun.h"
 #include "build/messagepane.h"
 #include "editing/templates.h"
 #include "platform/commondialog.h"
@@ -73,6 +74,10 @@ frmmain::frmmain(const QString &exeFolder, const QStringList &arguments, QWidget
     pane = new MessagePane(tx1, this);
     templates = new Templates(Combo1, [this] { return functionDir(); }, this);
     connect(rt1, &RichTextBox::Change, this, &frmmain::rt1_Change);
+    buildRun = new BuildRun(rt1, pane, Timer1, cmd1, [this] { return binDir(); }, this);
+    connect(Menu_Compile, &QAction::triggered, buildRun, &BuildRun::Menu_Compile_Click);
+    connect(Menu_RunEXE, &QAction::triggered, buildRun, &BuildRun::Menu_RunEXE_Click);
+    connect(Timer1, &QTimer::timeout, buildRun, &BuildRun::Timer1_Timer);
     Form_Load(arguments);
 }
 

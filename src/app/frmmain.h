@@ -7,6 +7,7 @@
 
 #include <array>
 
+class BuildRun;
 class CommonDialog;
 class MessagePane;
 class QAction;
@@ -80,6 +81,7 @@ public:
     // Subsystems
     MessagePane *pane;
     Templates *templates;
+    BuildRun *buildRun;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
