@@ -106,6 +106,7 @@ private slots:
     void compileToChosenPath_data();
     void compileToChosenPath();
     void oneCommandAtATime();
+    void terminalRunTakesTypedInput();
     void workspaceProblemsAreReported_data();
     void workspaceProblemsAreReported();
 };
@@ -319,6 +320,35 @@ void TestBuild::oneCommandAtATime()
     QCOMPARE(p.appended(), kCompiled + refused + refused + kRunResult + "\r\ndone\r\n");
     QVERIFY(!dialogShown);
     QVERIFY(!p.w->Timer1->isActive());
+}
+
+void TestBuild::terminalRunTakesTypedInput()
+{
+    // A fake: no terminal window can open here. It types "42" and, like terminals that hand
+    // the command to a server, returns at once.
+    Program p;
+    const QString fakeDir = p.path(QStringLiteral("fake"));
+    QDir().mkpath(fakeDir);
+    const QString fake = fakeDir + QStringLiteral("/x-terminal-emulator");
+    QFile script(fake);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "while [ \"$1\" != -e ]; do shift; done; shift\n"
+                 "printf '42\\n' | \"$@\" >/dev/null 2>&1 &\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", fakeDir.toLocal8Bit() + ':' + path);
+    qputenv("DISPLAY", ":99");
+    p.w->rt1->setText(mainWith(QStringLiteral(
+        "    int n = 0;\r\n    printf(\"数？\");\r\n    scanf(\"%d\", &n);\r\n"
+        "    printf(\"%d\\n\", n * 2);")));
+    p.w->Menu_RunEXE->trigger();
+    const bool ended = p.waitIdle();
+    qputenv("PATH", path);
+    qunsetenv("DISPLAY");
+    QVERIFY(ended);
+    QCOMPARE(p.appended(), kCompiled + kRunResult + "\r\n数？84\r\n");
 }
 
 void TestBuild::workspaceProblemsAreReported_data()
