@@ -6,7 +6,8 @@
 cd "$(dirname "$0")" || exit 1
 limit=1048576
 seconds=10
-# Redirected by a shell of its own, so the crash report of ours stays out of the output.
+# The program's errors join its output in a shell of its own: redirected in ours, this shell's
+# "Segmentation fault" report would land in the output too.
 program="exec ./temp.exe 2>&1"
 
 # Inside the terminal: the program with the terminal's keyboard, its output shown and kept.
