@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 
+#include "build/buildrun.h"
 #include "build/messagepane.h"
 #include "document/document.h"
 #include "editing/caretline.h"
@@ -99,6 +100,10 @@ frmmain::frmmain(const QString &exeFolder, const QStringList &arguments, QWidget
     connect(mnuFileSaveAs, &QAction::triggered, document, &Document::mnuFileSaveAs_Click);
     connect(mnuFileExit, &QAction::triggered, document, &Document::mnuFileExit_Click);
     connect(rt1, &RichTextBox::OLEDragDrop, document, &Document::rt1_OLEDragDrop);
+    buildRun = new BuildRun(rt1, pane, Timer1, cmd1, [this] { return binDir(); }, this);
+    connect(Menu_Compile, &QAction::triggered, buildRun, &BuildRun::Menu_Compile_Click);
+    connect(Menu_RunEXE, &QAction::triggered, buildRun, &BuildRun::Menu_RunEXE_Click);
+    connect(Timer1, &QTimer::timeout, buildRun, &BuildRun::Timer1_Timer);
     Form_Load(arguments);
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class BuildRun;
 class CaretLine;
 class CommonDialog;
 class Document;
@@ -88,6 +89,7 @@ public:
     Tools *tools;
     EditMenu *editMenu;
     CaretLine *caretLine;
+    BuildRun *buildRun;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

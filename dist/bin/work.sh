@@ -1,0 +1,28 @@
+#!/bin/sh
+# Builds "temp.c" into "temp.obj" and "temp.exe" with the system C compiler.
+# "errors" gets one line per compiler or linker message, with file and line, GB18030 with CR LF:
+# error lines carry "错误 Error", warnings "警告", undefined symbols "未定义"; empty when clean.
+cd "$(dirname "$0")" || exit 1
+LC_ALL=C
+export LC_ALL
+rm -f errors temp.obj temp.exe work.log
+
+if command -v cc >/dev/null 2>&1; then
+    # GBK source, GBK string literals at run time: a Chinese character is two bytes.
+    if cc -c -x c -g -fdiagnostics-plain-output -finput-charset=GBK -fexec-charset=GBK \
+        -o temp.obj temp.c >work.log 2>&1; then
+        cc -o temp.exe temp.obj -lm >>work.log 2>&1
+    fi
+else
+    echo "work.sh: error: 找不到C编译器 cc，请安装 gcc" >work.log
+fi
+
+# Context lines without a message of their own go; the rest is marked and made CR LF.
+here=$(pwd)/
+sed -e '/: In function .*:$/d' -e '/: in function .*:$/d' -e '/^compilation terminated\.$/d' \
+    -e '/^In file included from /d' -e '/^ *from .*[:,]$/d' \
+    -e "s|$here||g" -e 's|^/usr/bin/ld: |ld: |' \
+    -e 's/\(fatal \)\{0,1\}error: /错误 Error: /' -e 's/ warning: / 警告 warning: /' \
+    -e 's/ note: / 注意 note: /' -e 's/undefined reference/未定义 undefined reference/' \
+    -e 's/$/\r/' work.log | iconv -c -f UTF-8 -t GB18030 >errors
+rm -f work.log
