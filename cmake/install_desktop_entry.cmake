@@ -1,5 +1,6 @@
 # Writes wrenpad.desktop into the installed program folder, its Exec and Icon pointing there.
-set(folder "${CMAKE_INSTALL_PREFIX}")
+# A relative --prefix is taken from where the install runs; the entry needs the full path.
+get_filename_component(folder "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 file(READ "${DESKTOP_ENTRY}" entry)
 # Exec takes the path in double quotes, where \ " ` $ are escaped and % is doubled.
 string(REGEX REPLACE "([\\\\\"`$])" "\\\\\\1" quoted "${folder}")

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +72,8 @@ private slots:
     void helpContents();
     void about();
     void notepadStartsFirstEditorFound();
+    void desktopEntry_data();
+    void desktopEntry();
 
 private:
     QList<QUrl> m_opened;
@@ -265,6 +269,44 @@ void TestTools::notepadStartsFirstEditorFound()
     QTest::keyClick(&w, Qt::Key_F8);
     QTest::qWait(200);
     QCOMPARE(started().size(), 3);
+}
+
+void TestTools::desktopEntry_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("exec"); // the folder as Exec must quote it
+    QTest::newRow("plain") << "wrenpad" << "wrenpad";
+    QTest::newRow("quoted characters") << "my $apps%x" << "my \\\\$apps%%x";
+}
+
+void TestTools::desktopEntry()
+{
+    // The install step that writes the menu entry into the program folder, run on its own.
+    QFETCH(QString, prefix);
+    QFETCH(QString, exec);
+    const QString cmake = QStandardPaths::findExecutable("cmake");
+    const QString script = QFINDTESTDATA("../cmake/install_desktop_entry.cmake");
+    const QString entry = QFINDTESTDATA("../assets/wrenpad.desktop");
+    QVERIFY(!cmake.isEmpty() && !script.isEmpty() && !entry.isEmpty());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(prefix);
+    QVERIFY(QDir().mkpath(folder));
+
+    for (const QString &given : {folder, prefix}) { // --prefix absolute, or relative to here
+        QProcess install;
+        install.setWorkingDirectory(dir.path());
+        install.start(cmake, {"-DCMAKE_INSTALL_PREFIX=" + given, "-DDESKTOP_ENTRY=" + entry,
+                              "-P", script});
+        QVERIFY(install.waitForFinished());
+        QCOMPARE(install.exitCode(), 0);
+        QFile written(folder + "/wrenpad.desktop");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(written.readAll()).split('\n');
+        QVERIFY2(lines.contains(QStringLiteral("Exec=\"%1/%2/wrenpad\" %f").arg(dir.path(), exec)),
+                 qPrintable(given));
+        QVERIFY2(lines.contains(QStringLiteral("Icon=%1/wrenpad.png").arg(folder)),
+                 qPrintable(given));
+    }
 }
 
 QTEST_MAIN(TestTools)
