@@ -325,6 +325,12 @@ void TestPlatform::messageBoxes()
                 seen << b->text();
             if (box->defaultButton())
                 seen << "default:" + box->defaultButton()->text();
+            // Yes or No is the only way out: Esc and closing the box answer nothing.
+            if (press == QMessageBox::No) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                box->close();
+                QVERIFY(box->isVisible());
+            }
             box->button(press)->click();
         });
     };
