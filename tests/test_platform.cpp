@@ -52,6 +52,7 @@ private slots:
     void selectionRoundTrips_data();
     void selectionRoundTrips();
     void changeAndColour();
+    void shiftEnterStartsALine();
     void loadAndSave();
     void manualDrop();
     void dialogFilter();
@@ -233,6 +234,22 @@ void TestPlatform::changeAndColour()
     QCOMPARE(box.SelColor(), QColor(Qt::red));
 }
 
+void TestPlatform::shiftEnterStartsALine()
+{
+    // It would otherwise put an unseen U+2028 into the text: one line on disk, two on screen.
+    RichTextBox box;
+    QTest::keyClicks(&box, "a");
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(&box, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClicks(&box, "b");
+    QCOMPARE(box.Text(), QStringLiteral("a\r\n\r\nb"));
+    QCOMPARE(box.GetLineFromChar(box.TextLength()), 2);
+
+    box.setReadOnly(true);
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(box.Text(), QStringLiteral("a\r\n\r\nb"));
+}
+
 void TestPlatform::loadAndSave()
 {
     QTemporaryDir dir;
@@ -308,6 +325,12 @@ void TestPlatform::messageBoxes()
                 seen << b->text();
             if (box->defaultButton())
                 seen << "default:" + box->defaultButton()->text();
+            // Yes or No is the only way out: Esc and closing the box answer nothing.
+            if (press == QMessageBox::No) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                box->close();
+                QVERIFY(box->isVisible());
+            }
             box->button(press)->click();
         });
     };

@@ -1,16 +1,51 @@
 #include "platform/msgbox.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace MsgBox {
 
+namespace {
+
+// A Yes/No question has no cancel: Esc or the close box would otherwise answer No, and
+// the save prompt would then drop the user's changes.
+class Box : public QMessageBox
+{
+public:
+    Box(const QString &title, const QString &prompt, QWidget *parent, bool mustAnswer)
+        : QMessageBox(QMessageBox::NoIcon, title, prompt, QMessageBox::NoButton, parent),
+          m_mustAnswer(mustAnswer)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_mustAnswer && event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_mustAnswer)
+            event->ignore();
+        else
+            QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_mustAnswer;
+};
+
+} // namespace
+
 Result show(QWidget *parent, const QString &prompt, Buttons buttons, const QString &title)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, prompt, QMessageBox::NoButton, parent);
+    Box box(title, prompt, parent, buttons == Buttons::YesNo);
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);

@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -146,6 +147,20 @@ bool RichTextBox::SaveFile(const QString &path, int type) const
 int RichTextBox::GetLineFromChar(int pos) const
 {
     return document()->findBlock(toDocPos(pos)).blockNumber();
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+Enter would insert a soft break, a new line on screen but U+2028 in Text and on
+    // disk: it starts a line as Enter does.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent enter(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void RichTextBox::dragEnterEvent(QDragEnterEvent *event)
