@@ -129,6 +129,7 @@ void frmmain::createControls()
     tx1->setFont(songFont(10.5));
     setColours(tx1, 0x00FFFFFF, 0x00FF0000);
     tx1->setReadOnly(true);
+    tx1->setUndoRedoEnabled(false); // a log: no history to keep
     tx1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     tx1->setFocusPolicy(Qt::StrongFocus);
     tx1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
