@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace TextFile {
@@ -61,7 +62,9 @@ QByteArray encode(const QString &text)
                 code.length = quint8(encoder.appendToBuffer(code.bytes, QStringView(&one, 1))
                                      - code.bytes);
             }
-            out = std::copy_n(code.bytes, code.length, out);
+            // All four bytes fit (no character takes more), so the copy is a single store.
+            std::memcpy(out, code.bytes, sizeof code.bytes);
+            out += code.length;
         }
     }
     bytes.truncate(out - bytes.constData());
