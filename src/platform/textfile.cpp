@@ -44,7 +44,9 @@ QByteArray encode(const QString &text)
     char *out = bytes.data();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = chars[i].unicode();
-        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+        // Shift+Enter puts in a line separator, shown as a line break: it is written as one.
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator
+            || c == QChar::LineSeparator) {
             if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
                 ++i;
             *out++ = '\r';
