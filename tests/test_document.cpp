@@ -301,6 +301,11 @@ void TestDocument::saveNamedAndUntitled()
     QCOMPARE(readBytes(path), QByteArray("main(){}\r\n\xd6\xd0"));
     QVERIFY(!f.w.modified);
     QCOMPARE(f.w.tx1->Text().count(QStringLiteral("保存文件：")), 2);
+    // A line broken with Shift+Enter is shown as a new line, so it is one on disk too.
+    QTest::keyClick(f.w.rt1, Qt::Key_Return, Qt::ShiftModifier);
+    f.type(QStringLiteral("x"));
+    f.w.mnuFileSave->trigger();
+    QCOMPARE(readBytes(path), QByteArray("main(){}\r\n\xd6\xd0\r\nx"));
 
     // Cancelling an untitled Save writes nothing and keeps the work modified.
     f.w.mnuFileNew->trigger();

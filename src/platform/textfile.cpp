@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace TextFile {
@@ -43,7 +44,9 @@ QByteArray encode(const QString &text)
     char *out = bytes.data();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = chars[i].unicode();
-        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+        // Shift+Enter puts in a line separator, shown as a line break: it is written as one.
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator
+            || c == QChar::LineSeparator) {
             if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
                 ++i;
             *out++ = '\r';
@@ -61,7 +64,9 @@ QByteArray encode(const QString &text)
                 code.length = quint8(encoder.appendToBuffer(code.bytes, QStringView(&one, 1))
                                      - code.bytes);
             }
-            out = std::copy_n(code.bytes, code.length, out);
+            // All four bytes fit (no character takes more), so the copy is a single store.
+            std::memcpy(out, code.bytes, sizeof code.bytes);
+            out += code.length;
         }
     }
     bytes.truncate(out - bytes.constData());

@@ -10,8 +10,8 @@ namespace TextFile {
 // Decodes GB18030 bytes; undecodable bytes become U+FFFD, never dropped.
 QString decode(const QByteArray &bytes);
 
-// Encodes as GB18030 with every line break (CR LF, lone CR, lone LF, the editor's paragraph
-// separator) written as CR LF.
+// Encodes as GB18030 with every line break (CR LF, lone CR, lone LF, the editor's paragraph and
+// line separators) written as CR LF.
 QByteArray encode(const QString &text);
 
 // The whole file decoded, line breaks as read. False when it is not a readable regular file.
