@@ -334,6 +334,10 @@ void TestDocument::saveItemFollowsModified()
     QVERIFY(!f.saveItemEnabled());
     QVERIFY(f.w.mnuFileSaveAs->isEnabled());
     f.type(QStringLiteral("y"));
+    // Ctrl+S saves at once, without the menu having been opened since the change.
+    f.w.mnuFileSave->trigger();
+    QVERIFY(!f.w.modified);
+    f.type(QStringLiteral("y"));
     QVERIFY(f.saveItemEnabled());
     f.user.will({"no"});
     f.w.mnuFileNew->trigger();

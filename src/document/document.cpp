@@ -17,6 +17,8 @@ const QString Document::kPromptTitle = QStringLiteral("新建文件");
 Document::Document(const Controls &controls, QObject *parent)
     : QObject(parent), m(controls)
 {
+    // Ctrl+S must work right after typing, not only once the File menu has been opened again.
+    connect(m.rt1, &RichTextBox::Change, this, [this] { m.mnuFileSave->setEnabled(true); });
 }
 
 void Document::note(const QString &text)
