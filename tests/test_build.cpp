@@ -181,6 +181,10 @@ void TestBuild::runShowsOutput_data()
     QTest::newRow("crash") << "    puts(\"before\");\r\n    fflush(stdout);\r\n"
                               "    *(volatile int *)0 = 1;"
                            << "\r\nbefore\r\n（程序因信号 11 (SIGSEGV) 而终止）";
+    // The child keeps the output open; it must not keep the run from ending.
+    QTest::newRow("forked child left running")
+        << "    if (fork() == 0)\r\n        for (;;)\r\n            sleep(1);\r\n    puts(\"parent\");"
+        << "\r\nparent";
 }
 
 void TestBuild::runShowsOutput()

@@ -59,7 +59,10 @@ if [ -n "$terminal" ]; then
     fi
 fi
 if [ -z "$terminal" ]; then
-    { timeout "$seconds" /bin/sh -c "$program" </dev/null; echo $? >status; } 2>/dev/null |
+    # timeout leads a process group of its own: what the program forked and left behind, still
+    # holding the output open, goes with it once the program has ended.
+    { timeout "$seconds" /bin/sh -c "$program" </dev/null &
+      pid=$!; wait $pid; echo $? >status; kill -s KILL -- -$pid; } 2>/dev/null |
         dd bs=4096 count=$((limit + 1)) iflag=count_bytes status=none >out.raw
 fi
 
