@@ -30,7 +30,8 @@ const int kRunLimitMs = 30000;
 // A program folder with the shipped scripts, and the window working in it.
 struct Program
 {
-    QTemporaryDir dir;
+    // A folder name that quoting or a pattern in the scripts could trip over.
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/wrenpad [x] a|b XXXXXX")};
     std::unique_ptr<frmmain> w;
     QString start;
 
