@@ -101,6 +101,7 @@ private slots:
     void judgement();
     void runShowsOutput_data();
     void runShowsOutput();
+    void endlessOutputIsCut_data();
     void endlessOutputIsCut();
     void failedBuildRunsNothing_data();
     void failedBuildRunsNothing();
@@ -203,18 +204,31 @@ void TestBuild::runShowsOutput()
     QVERIFY(p.inBin("temp.c"));
 }
 
+void TestBuild::endlessOutputIsCut_data()
+{
+    QTest::addColumn<QString>("print");
+    QTest::addColumn<QString>("line");  // each line of the output in the pane
+    QTest::addColumn<int>("lineBytes"); // bytes of output each such line holds
+    QTest::newRow("lines") << "puts(\"0123456789\")" << "0123456789" << 11;
+    // In pieces: laying out one endless line would hold the window for minutes.
+    QTest::newRow("one line") << "putchar('a')" << QString(4096, u'a') << 4096;
+}
+
 void TestBuild::endlessOutputIsCut()
 {
+    QFETCH(QString, print);
+    QFETCH(QString, line);
+    QFETCH(int, lineBytes);
     Program p;
-    p.w->rt1->setText(mainWith(QStringLiteral("    for (;;)\r\n        puts(\"0123456789\");")));
+    p.w->rt1->setText(mainWith(QStringLiteral("    for (;;)\r\n        %1;").arg(print)));
     p.w->Menu_RunEXE->trigger();
     QVERIFY(p.waitIdle());
     const QString text = p.appended();
-    QVERIFY(text.startsWith(kCompiled + kRunResult + "\r\n0123456789\r\n"));
+    QVERIFY(text.startsWith(kCompiled + kRunResult + "\r\n" + line + "\r\n" + line + "\r\n"));
     QVERIFY(text.endsWith(QStringLiteral("\r\n（输出超过 1 MiB，其余部分已略去）\r\n")));
-    // 1 MiB of "0123456789\n", each line now ended by CR LF, and the headings.
-    QVERIFY2(qAbs(text.size() - 1048576 * 12 / 11) < 300,
-             qPrintable(QString::number(text.size())));
+    // 1 MiB of output in lines each ended by CR LF, and the headings.
+    const qsizetype expected = 1048576 / lineBytes * (line.size() + 2);
+    QVERIFY2(qAbs(text.size() - expected) < 300, qPrintable(QString::number(text.size())));
 }
 
 void TestBuild::failedBuildRunsNothing_data()
