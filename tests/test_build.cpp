@@ -183,6 +183,13 @@ void TestBuild::runShowsOutput_data()
     QTest::newRow("crash") << "    puts(\"before\");\r\n    fflush(stdout);\r\n"
                               "    *(volatile int *)0 = 1;"
                            << "\r\nbefore\r\n（程序因信号 11 (SIGSEGV) 而终止）";
+    QString lines;
+    for (int i = 0; i < 300; ++i)
+        lines += QStringLiteral("\r\n%1").arg(i);
+    QTest::newRow("written a little at a time")
+        << "    for (int i = 0; i < 300; i++) {\r\n        fprintf(stderr, \"%d\\n\", i);\r\n"
+           "        usleep(1000);\r\n    }"
+        << lines;
     // The child keeps the output open; it must not keep the run from ending.
     QTest::newRow("forked child left running")
         << "    if (fork() == 0)\r\n        for (;;)\r\n            sleep(1);\r\n    puts(\"parent\");"

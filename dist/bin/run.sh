@@ -23,8 +23,9 @@ if [ "${1:-}" = --program ]; then
     # Unbuffered all the way, so a prompt shows before the program waits for input.
     unbuffered=""
     command -v stdbuf >/dev/null 2>&1 && unbuffered="stdbuf -o0 -e0"
+    # head counts bytes (dd would count reads, cutting a program that writes little at a time).
     { $unbuffered /bin/sh -c "$program"; echo $? >status; } 2>/dev/null |
-        dd bs=4096 count=$((limit + 1)) iflag=count_bytes status=none | tee out.raw
+        $unbuffered head -c $((limit + 1)) | tee out.raw
     exit 0
 fi
 
@@ -63,7 +64,7 @@ if [ -z "$terminal" ]; then
     # holding the output open, goes with it once the program has ended.
     { timeout "$seconds" /bin/sh -c "$program" </dev/null &
       pid=$!; wait $pid; echo $? >status; kill -s KILL -- -$pid; } 2>/dev/null |
-        dd bs=4096 count=$((limit + 1)) iflag=count_bytes status=none >out.raw
+        head -c $((limit + 1)) >out.raw
 fi
 
 # The program's own GBK output goes in as it is; only the notes below need converting.
