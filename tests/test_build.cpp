@@ -190,6 +190,12 @@ void TestBuild::runShowsOutput_data()
         << "    for (int i = 0; i < 300; i++) {\r\n        fprintf(stderr, \"%d\\n\", i);\r\n"
            "        usleep(1000);\r\n    }"
         << lines;
+    // Ignores the TERM of the time limit (SIGTERM 15, SIG_IGN 1), declared here for want of
+    // <signal.h>.
+    QTest::newRow("never ends, deaf to TERM")
+        << "    void (*signal(int, void (*)(int)))(int);\r\n    signal(15, (void (*)(int))1);\r\n"
+           "    puts(\"start\");\r\n    fflush(stdout);\r\n    for (;;)\r\n        sleep(1);"
+        << "\r\nstart\r\n（运行超过 10 秒，程序已被终止）";
     // The child keeps the output open; it must not keep the run from ending.
     QTest::newRow("forked child left running")
         << "    if (fork() == 0)\r\n        for (;;)\r\n            sleep(1);\r\n    puts(\"parent\");"

@@ -62,7 +62,8 @@ fi
 if [ -z "$terminal" ]; then
     # timeout leads a process group of its own: what the program forked and left behind, still
     # holding the output open, goes with it once the program has ended.
-    { timeout "$seconds" /bin/sh -c "$program" </dev/null &
+    # A program deaf to the time limit's TERM gets KILL soon after (status 137).
+    { timeout -k 2 "$seconds" /bin/sh -c "$program" </dev/null &
       pid=$!; wait $pid; echo $? >status; kill -s KILL -- -$pid; } 2>/dev/null |
         head -c $((limit + 1)) >out.raw
 fi
@@ -77,7 +78,7 @@ status=$(cat status 2>/dev/null)
         echo "（输出超过 1 MiB，其余部分已略去）"
     elif [ -z "$status" ]; then
         echo "（程序被中断）"
-    elif [ "$status" -eq 124 ] && [ -z "$terminal" ]; then
+    elif { [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; } && [ -z "$terminal" ]; then
         echo "（运行超过 $seconds 秒，程序已被终止）"
     elif [ "$status" -gt 128 ]; then
         echo "（程序因信号 $((status - 128)) (SIG$(kill -l $((status - 128)))) 而终止）"
