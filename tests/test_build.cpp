@@ -30,7 +30,8 @@ const int kRunLimitMs = 30000;
 // A program folder with the shipped scripts, and the window working in it.
 struct Program
 {
-    QTemporaryDir dir;
+    // A folder name that quoting or a pattern in the scripts could trip over.
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/wrenpad [x] a|b XXXXXX")};
     std::unique_ptr<frmmain> w;
     QString start;
 
@@ -100,6 +101,7 @@ private slots:
     void judgement();
     void runShowsOutput_data();
     void runShowsOutput();
+    void endlessOutputIsCut_data();
     void endlessOutputIsCut();
     void failedBuildRunsNothing_data();
     void failedBuildRunsNothing();
@@ -181,6 +183,23 @@ void TestBuild::runShowsOutput_data()
     QTest::newRow("crash") << "    puts(\"before\");\r\n    fflush(stdout);\r\n"
                               "    *(volatile int *)0 = 1;"
                            << "\r\nbefore\r\n（程序因信号 11 (SIGSEGV) 而终止）";
+    QString lines;
+    for (int i = 0; i < 300; ++i)
+        lines += QStringLiteral("\r\n%1").arg(i);
+    QTest::newRow("written a little at a time")
+        << "    for (int i = 0; i < 300; i++) {\r\n        fprintf(stderr, \"%d\\n\", i);\r\n"
+           "        usleep(1000);\r\n    }"
+        << lines;
+    // Ignores the TERM of the time limit (SIGTERM 15, SIG_IGN 1), declared here for want of
+    // <signal.h>.
+    QTest::newRow("never ends, deaf to TERM")
+        << "    void (*signal(int, void (*)(int)))(int);\r\n    signal(15, (void (*)(int))1);\r\n"
+           "    puts(\"start\");\r\n    fflush(stdout);\r\n    for (;;)\r\n        sleep(1);"
+        << "\r\nstart\r\n（运行超过 10 秒，程序已被终止）";
+    // The child keeps the output open; it must not keep the run from ending.
+    QTest::newRow("forked child left running")
+        << "    if (fork() == 0)\r\n        for (;;)\r\n            sleep(1);\r\n    puts(\"parent\");"
+        << "\r\nparent";
 }
 
 void TestBuild::runShowsOutput()
@@ -198,18 +217,31 @@ void TestBuild::runShowsOutput()
     QVERIFY(p.inBin("temp.c"));
 }
 
+void TestBuild::endlessOutputIsCut_data()
+{
+    QTest::addColumn<QString>("print");
+    QTest::addColumn<QString>("line");  // each line of the output in the pane
+    QTest::addColumn<int>("lineBytes"); // bytes of output each such line holds
+    QTest::newRow("lines") << "puts(\"0123456789\")" << "0123456789" << 11;
+    // In pieces: laying out one endless line would hold the window for minutes.
+    QTest::newRow("one line") << "putchar('a')" << QString(4096, u'a') << 4096;
+}
+
 void TestBuild::endlessOutputIsCut()
 {
+    QFETCH(QString, print);
+    QFETCH(QString, line);
+    QFETCH(int, lineBytes);
     Program p;
-    p.w->rt1->setText(mainWith(QStringLiteral("    for (;;)\r\n        puts(\"0123456789\");")));
+    p.w->rt1->setText(mainWith(QStringLiteral("    for (;;)\r\n        %1;").arg(print)));
     p.w->Menu_RunEXE->trigger();
     QVERIFY(p.waitIdle());
     const QString text = p.appended();
-    QVERIFY(text.startsWith(kCompiled + kRunResult + "\r\n0123456789\r\n"));
+    QVERIFY(text.startsWith(kCompiled + kRunResult + "\r\n" + line + "\r\n" + line + "\r\n"));
     QVERIFY(text.endsWith(QStringLiteral("\r\n（输出超过 1 MiB，其余部分已略去）\r\n")));
-    // 1 MiB of "0123456789\n", each line now ended by CR LF, and the headings.
-    QVERIFY2(qAbs(text.size() - 1048576 * 12 / 11) < 300,
-             qPrintable(QString::number(text.size())));
+    // 1 MiB of output in lines each ended by CR LF, and the headings.
+    const qsizetype expected = 1048576 / lineBytes * (line.size() + 2);
+    QVERIFY2(qAbs(text.size() - expected) < 300, qPrintable(QString::number(text.size())));
 }
 
 void TestBuild::failedBuildRunsNothing_data()

@@ -23,8 +23,9 @@ if [ "${1:-}" = --program ]; then
     # Unbuffered all the way, so a prompt shows before the program waits for input.
     unbuffered=""
     command -v stdbuf >/dev/null 2>&1 && unbuffered="stdbuf -o0 -e0"
+    # head counts bytes (dd would count reads, cutting a program that writes little at a time).
     { $unbuffered /bin/sh -c "$program"; echo $? >status; } 2>/dev/null |
-        dd bs=4096 count=$((limit + 1)) iflag=count_bytes status=none | tee out.raw
+        $unbuffered head -c $((limit + 1)) | tee out.raw
     exit 0
 fi
 
@@ -59,8 +60,12 @@ if [ -n "$terminal" ]; then
     fi
 fi
 if [ -z "$terminal" ]; then
-    { timeout "$seconds" /bin/sh -c "$program" </dev/null; echo $? >status; } 2>/dev/null |
-        dd bs=4096 count=$((limit + 1)) iflag=count_bytes status=none >out.raw
+    # timeout leads a process group of its own: what the program forked and left behind, still
+    # holding the output open, goes with it once the program has ended.
+    # A program deaf to the time limit's TERM gets KILL soon after (status 137).
+    { timeout -k 2 "$seconds" /bin/sh -c "$program" </dev/null &
+      pid=$!; wait $pid; echo $? >status; kill -s KILL -- -$pid; } 2>/dev/null |
+        head -c $((limit + 1)) >out.raw
 fi
 
 # The program's own GBK output goes in as it is; only the notes below need converting.
@@ -73,7 +78,7 @@ status=$(cat status 2>/dev/null)
         echo "（输出超过 1 MiB，其余部分已略去）"
     elif [ -z "$status" ]; then
         echo "（程序被中断）"
-    elif [ "$status" -eq 124 ] && [ -z "$terminal" ]; then
+    elif { [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; } && [ -z "$terminal" ]; then
         echo "（运行超过 $seconds 秒，程序已被终止）"
     elif [ "$status" -gt 128 ]; then
         echo "（程序因信号 $((status - 128)) (SIG$(kill -l $((status - 128)))) 而终止）"

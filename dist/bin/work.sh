@@ -18,7 +18,8 @@ else
 fi
 
 # Context lines without a message of their own go; the rest is marked and made CR LF.
-here=$(pwd)/
+# The folder as a literal pattern: "[", "|" and the like in its name must not break the edit.
+here=$(pwd | sed 's/[]\\.*^$[|]/\\&/g')/
 sed -e '/: In function .*:$/d' -e '/: in function .*:$/d' -e '/^compilation terminated\.$/d' \
     -e '/^In file included from /d' -e '/^ *from .*[:,]$/d' \
     -e "s|$here||g" -e 's|^/usr/bin/ld: |ld: |' \

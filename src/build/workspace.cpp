@@ -10,15 +10,23 @@
 
 namespace Workspace {
 
-bool readKeptLines(const QString &path, const QString &drop, QString *text)
+bool readKeptLines(const QString &path, const QString &drop, QString *text, qsizetype longest)
 {
     QStringList lines;
     if (!TextFile::readLines(path, &lines))
         return false;
     text->clear();
     for (const QString &line : std::as_const(lines)) {
-        if (!line.contains(drop))
-            *text += QStringLiteral("\r\n") + line;
+        if (line.contains(drop))
+            continue;
+        qsizetype at = 0;
+        do {
+            qsizetype n = qMin(longest, line.size() - at);
+            if (n > 1 && at + n < line.size() && line.at(at + n - 1).isHighSurrogate())
+                --n;
+            *text += QStringLiteral("\r\n") + line.mid(at, n);
+            at += n;
+        } while (at < line.size());
     }
     return true;
 }
@@ -30,7 +38,8 @@ bool readMessages(const QString &path, QString *messages)
 
 bool readOutput(const QString &path, QString *output)
 {
-    return readKeptLines(path, QStringLiteral("Invalid keyboard code specified"), output);
+    // The pane takes minutes to lay out one endless line: such a line comes in pieces.
+    return readKeptLines(path, QStringLiteral("Invalid keyboard code specified"), output, 4096);
 }
 
 bool buildFailed(const QString &messages, Command command)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <limits>
+
 // The toolchain workspace in bin/: the files the scripts read and write, how a build is
 // judged, and starting the scripts.
 namespace Workspace {
@@ -9,8 +11,10 @@ namespace Workspace {
 enum class Command { Compile, Run };
 
 // The lines of a workspace text file, each preceded by CR LF, without the lines containing
-// `drop`. False when the file cannot be read.
-bool readKeptLines(const QString &path, const QString &drop, QString *text);
+// `drop`; a line longer than `longest` characters is cut into lines of that length. False when
+// the file cannot be read.
+bool readKeptLines(const QString &path, const QString &drop, QString *text,
+                   qsizetype longest = std::numeric_limits<qsizetype>::max());
 
 // The build messages of "errors"; "Link Version" lines are not messages.
 bool readMessages(const QString &path, QString *messages);
