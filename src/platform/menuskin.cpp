@@ -41,7 +41,8 @@ void attach(QMainWindow *window, bool enabled)
         "QMenu::item:disabled { color: %4; }"
         "QMenu::item:selected { background: %5; border: 1px solid %6; border-left: 24px solid %2; }"
         "QMenu::item:disabled:selected { color: %4; }"
-        "QMenu::separator { height: 1px; background: %4; margin: 3px 4px 3px 28px; }")
+        "QMenu::separator { height: 1px; margin: 0px 4px 0px 0px; padding: 3px 0px;"
+        " border-left: 24px solid %2; background: %4; background-clip: content; }")
         .arg(name(kForeColor), name(kIconBarColor), name(kTextBarColor), name(kDisabledColor),
              name(kHoverBackColor), name(kHoverEdgeColor));
     window->menuBar()->setStyleSheet(sheet);
