@@ -147,6 +147,7 @@ struct Fixture
         QCoreApplication::sendEvent(w.rt1->viewport(), &enter);
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w.rt1->viewport(), &drop);
+        QCoreApplication::sendPostedEvents(w.rt1); // the drop is handled once the drag is over
     }
 };
 

@@ -298,6 +298,8 @@ void TestPlatform::manualDrop()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(box.viewport(), &drop);
+    QCOMPARE(dropped.count(), 0); // handled after the drag has ended
+    QCoreApplication::sendPostedEvents(&box);
     QCOMPARE(dropped.count(), 1);
     QCOMPARE(box.Text(), QStringLiteral("keep"));
 }

@@ -6,6 +6,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -186,5 +187,18 @@ void RichTextBox::dropEvent(QDropEvent *event)
         return;
     }
     event->acceptProposedAction();
-    emit OLEDragDrop(event->mimeData());
+    // Handled once the drag has finished, so a question the handler asks never holds up the
+    // program the files were dragged from; the drag's own data is gone by then, so keep a copy.
+    auto *dropped = new QMimeData;
+    dropped->setParent(this);
+    dropped->setUrls(event->mimeData()->urls());
+    if (event->mimeData()->hasText())
+        dropped->setText(event->mimeData()->text());
+    QMetaObject::invokeMethod(
+        this,
+        [this, dropped] {
+            emit OLEDragDrop(dropped);
+            delete dropped;
+        },
+        Qt::QueuedConnection);
 }
