@@ -168,19 +168,13 @@ void BuildRun::startRun(const QString &bin)
         note(QStringLiteral("无法运行：不能写入 %1。").arg(marker));
         return;
     }
-    auto *process = new QProcess(this);
+    QProcess *process = Workspace::scriptProcess(bin, QStringLiteral("run.sh"), this);
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     connect(process, &QProcess::finished, this, [this, process] { runEnded(process); });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             runNotStarted(process);
     });
-    process->setProgram(QStringLiteral("/bin/sh"));
-    process->setArguments({QStringLiteral("run.sh")});
-    process->setWorkingDirectory(bin);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
     m_run = process;
     m_watching = true;
     Timer1->start();

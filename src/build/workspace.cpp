@@ -74,17 +74,23 @@ bool copyReplacing(const QString &from, const QString &to)
     return QFile::setPermissions(to, source.permissions());
 }
 
-ScriptEnd runScript(const QString &dir, const QString &script, int limitMs)
+QProcess *scriptProcess(const QString &dir, const QString &script, QObject *parent)
 {
-    // On the heap: a killed script is reaped by the event loop, not waited for here.
-    auto *process = new QProcess;
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    auto *process = new QProcess(parent);
     process->setProgram(QStringLiteral("/bin/sh"));
     process->setArguments({script});
     process->setWorkingDirectory(dir);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    return process;
+}
+
+ScriptEnd runScript(const QString &dir, const QString &script, int limitMs)
+{
+    // On the heap: a killed script is reaped by the event loop, not waited for here.
+    QProcess *process = scriptProcess(dir, script);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
 
     QEventLoop loop;
     QTimer limit;

@@ -4,6 +4,9 @@
 
 #include <limits>
 
+class QObject;
+class QProcess;
+
 // The toolchain workspace in bin/: the files the scripts read and write, how a build is
 // judged, and starting the scripts.
 namespace Workspace {
@@ -30,6 +33,10 @@ bool basePath(const QString &chosen, QString *base);
 
 // Writes a copy of `from` over `to` atomically, keeping the source's permissions.
 bool copyReplacing(const QString &from, const QString &to);
+
+// A process that runs "/bin/sh script" in dir, with no input and its output discarded; not
+// started yet.
+QProcess *scriptProcess(const QString &dir, const QString &script, QObject *parent = nullptr);
 
 enum class ScriptEnd { Finished, NotStarted, TimedOut, Abandoned };
 
