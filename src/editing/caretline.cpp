@@ -108,8 +108,7 @@ void CaretLine::rt1_MouseDown(Qt::MouseButton button, const QPoint &globalPos)
 {
     if (button != Qt::RightButton)
         return;
-    m_editMenu->mnuEdit_Click();
-    m_editMenu->menu()->popup(globalPos);
+    m_editMenu->menu()->popup(globalPos); // opening it runs the enabling rule
 }
 
 void CaretLine::Command3_Click()

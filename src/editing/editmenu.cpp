@@ -21,7 +21,7 @@ EditMenu::EditMenu(const Items &items, RichTextBox *rt1, QObject *parent)
 
 void EditMenu::mnuEdit_Click()
 {
-    const bool selected = !m_rt1->SelText().isEmpty();
+    const bool selected = m_rt1->SelLength() > 0; // no copy of a large selection
     m_items.mnuEditCopy->setEnabled(selected);
     m_items.mnuEditCut->setEnabled(selected);
     m_items.mnuEditdel->setEnabled(selected);
