@@ -1,7 +1,8 @@
 // F9 on hello world, from the key to the "运行结果" block in the pane, against running the same
 // work.sh and run.sh back to back by hand in the same folder.
 #include "app/frmmain.h"
-#include "build/buildrun.h"
+#include "find.h"
+#include "toolchain/buildrun.h"
 #include "platform/richtextbox.h"
 
 #include <QAction>
@@ -45,12 +46,12 @@ double bareScripts(const QString &bin)
     return clock.nsecsElapsed() / 1e6;
 }
 
-double f9(frmmain &window)
+double f9(QAction *runExe, const BuildRun *buildRun)
 {
     QElapsedTimer clock;
     clock.start();
-    window.Menu_RunEXE->trigger();
-    while (window.buildRun->busy())
+    runExe->trigger();
+    while (buildRun->busy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return clock.nsecsElapsed() / 1e6;
 }
@@ -74,9 +75,11 @@ int main(int argc, char *argv[])
         QFile::copy(shipped + QLatin1String(script), bin + QLatin1String(script));
 
     frmmain window(folder.path(), {});
-    window.rt1->setText(kHello);
-    f9(window); // warm the compiler's files into the cache
-    if (!window.tx1->Text().contains(QStringLiteral("Hello, world!"))) {
+    QAction *runExe = need<QAction>(&window, "Menu_RunEXE");
+    const BuildRun *buildRun = need<BuildRun>(&window);
+    need<RichTextBox>(&window, "rt1")->setText(kHello);
+    f9(runExe, buildRun); // warm the compiler's files into the cache
+    if (!need<RichTextBox>(&window, "tx1")->Text().contains(QStringLiteral("Hello, world!"))) {
         std::fprintf(stderr, "F9 did not show the program's output; is %s there?\n",
                      qPrintable(shipped));
         return 1;
@@ -86,11 +89,11 @@ int main(int argc, char *argv[])
     for (int i = 0; i < runs; ++i) {
         // Alternate which goes first, so neither always meets a warmer cache.
         if (i % 2) {
-            wrenpad.push_back(f9(window));
+            wrenpad.push_back(f9(runExe, buildRun));
             bare.push_back(bareScripts(bin));
         } else {
             bare.push_back(bareScripts(bin));
-            wrenpad.push_back(f9(window));
+            wrenpad.push_back(f9(runExe, buildRun));
         }
     }
 

@@ -1,8 +1,10 @@
-// Opening and saving a 5 MB C source: Wrenpad's editor against a bare QPlainTextEdit given the
-// same text, and Wrenpad's Save against QSaveFile writing the same bytes. Each case runs in a
-// fresh child process, so memory figures are the document's own.
+// Opening and saving a C source of 5 MB and of 50 MB. Open: Wrenpad's against a bare
+// QPlainTextEdit given the same decoded text, and against the old open, which recoloured the
+// whole text after the load. Save: Wrenpad's against QStringEncoder and QSaveFile writing the
+// editor's text. Each open runs in a fresh child process, so memory figures are its own.
 #include "app/frmmain.h"
 #include "document/document.h"
+#include "find.h"
 #include "platform/appsetup.h"
 #include "platform/richtextbox.h"
 #include "platform/textfile.h"
@@ -10,22 +12,27 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
+#include <QMap>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-const int kLines = 150000;
+const int kSaves = 5; // per probe; the median is reported
 
 // About 35 bytes a line: code, blank lines and Chinese comments, GBK with CR LF.
-QByteArray makeSource()
+QByteArray makeSource(int lines)
 {
     const QStringList shapes{
         QStringLiteral("int f#(int x, int y) /* 计算第#项的值 */"),
@@ -37,10 +44,12 @@ QByteArray makeSource()
         QStringLiteral("    "),
     };
     QString text;
-    for (int i = 0; i < kLines; ++i)
+    for (int i = 0; i < lines; ++i)
         text += QString(shapes.at(i % shapes.size())).replace(u'#', QString::number(i))
                 + QStringLiteral("\r\n");
-    return TextFile::encode(text);
+    // Encoded apart from TextFile, so the file under test does not depend on the code timed.
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
 }
 
 long rssKb()
@@ -88,70 +97,208 @@ double untilShown(QWidget *viewport, const std::function<void()> &action)
     return ms;
 }
 
-// One open in this process; prints "open_ms rss_growth_kb [save_ms direct_ms]".
-int probe(const QString &which, const QString &path)
+double median(QList<double> values)
 {
-    if (which == QLatin1String("bare")) {
-        QByteArray bytes;
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        bytes = file.readAll();
-        const QString text = TextFile::decode(bytes);
-        bytes.clear();
-        QPlainTextEdit edit;
-        edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-        edit.resize(1280, 600);
-        edit.show();
-        settle();
-        const long before = rssKb();
-        const double ms = untilShown(edit.viewport(), [&] { edit.setPlainText(text); });
-        settle();
-        std::printf("%.1f %ld\n", ms, rssKb() - before);
+    if (values.isEmpty())
         return 0;
-    }
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+int probeBare(const QString &path)
+{
+    const QString text = TextFile::decode(fileBytes(path));
+    QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.resize(1280, 600);
+    edit.show();
+    settle();
+    const long before = rssKb();
+    const double ms = untilShown(edit.viewport(), [&] { edit.setPlainText(text); });
+    settle();
+    std::printf("open=%.1f rss=%ld undo=%d\n", ms, rssKb() - before,
+                edit.document()->availableUndoSteps());
+    return 0;
+}
+
+// Wrenpad's open, or ("old") the open as it was: the same load, then the whole text recoloured.
+// Wrenpad's probe then times Save against encoding and writing the editor's text directly.
+int probeWrenpad(const QString &which, const QString &source)
+{
     QTemporaryDir folder;
+    // A copy of its own, as Save writes over the file it opened.
+    const QString path = folder.filePath(QStringLiteral("big.c"));
+    QFile::copy(source, path);
     frmmain window(folder.path(), {});
     window.resize(1280, 800);
     window.show();
     settle();
+    RichTextBox *rt1 = need<RichTextBox>(&window, "rt1");
+    Document *document = need<Document>(&window);
+    const bool old = which == QLatin1String("old");
+
     const long before = rssKb();
     // A dropped file takes the same road as Open once the dialog has closed.
-    const double ms = untilShown(window.rt1->viewport(), [&] {
+    const double ms = untilShown(rt1->viewport(), [&] {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
-        window.document->rt1_OLEDragDrop(&data);
+        document->rt1_OLEDragDrop(&data);
+        if (old) {
+            rt1->setSelStart(0);
+            rt1->setSelLength(rt1->TextLength());
+            rt1->setSelColor(frmmain::kYellow);
+            rt1->setSelStart(rt1->TextLength());
+        }
     });
     settle();
     const long growth = rssKb() - before;
-
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
-    const QString copy = folder.filePath(QStringLiteral("direct.c"));
-    QList<double> saves, directs;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        window.document->mnuFileSave_Click();
-        saves << clock.nsecsElapsed() / 1e6;
-        clock.start();
-        QSaveFile direct(copy);
-        direct.open(QIODevice::WriteOnly);
-        direct.write(bytes);
-        direct.commit();
-        directs << clock.nsecsElapsed() / 1e6;
+    const int undo = rt1->document()->availableUndoSteps();
+    if (document->fileName() != path || rt1->document()->blockCount() < 2) {
+        std::fprintf(stderr, "the drop did not open %s\n", qPrintable(path));
+        return 1;
     }
-    std::sort(saves.begin(), saves.end());
-    std::sort(directs.begin(), directs.end());
-    std::printf("%.1f %ld %.1f %.1f\n", ms, growth, saves.at(2), directs.at(2));
+    std::printf("open=%.1f rss=%ld undo=%d", ms, growth, undo);
+    if (old) {
+        std::printf("\n");
+        return 0;
+    }
+
+    const QString direct = folder.filePath(QStringLiteral("direct.c"));
+    QList<double> saves, baselines;
+    for (int i = 0; i < kSaves; ++i) {
+        // Alternate which goes first, so neither always meets a warmer cache.
+        for (int turn = 0; turn < 2; ++turn) {
+            QElapsedTimer clock;
+            clock.start();
+            if ((turn == 0) == (i % 2 == 0)) {
+                // Its block separators (U+2029) take 4 bytes each where Save writes CR LF's 2.
+                const QString raw = rt1->document()->toRawText();
+                QStringEncoder encoder("GB18030");
+                const QByteArray bytes = encoder.encode(raw);
+                QSaveFile out(direct);
+                out.open(QIODevice::WriteOnly);
+                out.write(bytes);
+                out.commit();
+                baselines << clock.nsecsElapsed() / 1e6;
+            } else {
+                if (!document->mnuFileSave_Click()) {
+                    std::fprintf(stderr, "\nSave failed\n");
+                    return 1;
+                }
+                saves << clock.nsecsElapsed() / 1e6;
+            }
+        }
+    }
+    // A save that wrote something else would make its time meaningless.
+    if (fileBytes(path) != fileBytes(source)) {
+        std::fprintf(stderr, "\nSave did not write back the bytes that were opened\n");
+        return 1;
+    }
+    std::printf(" save=%.1f baseline=%.1f\n", median(saves), median(baselines));
     return 0;
 }
 
-double median(QList<double> values)
+// The figures of one probe run in a child process, by name; empty when it failed.
+QMap<QString, double> runProbe(const QString &which, const QString &path)
 {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe"), which, path});
+    // Bounded, so a hung probe ends the benchmark instead of holding it forever.
+    if (!child.waitForFinished(10 * 60 * 1000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QMap<QString, double> figures;
+    for (const QByteArray &pair : child.readAllStandardOutput().simplified().split(' ')) {
+        const int eq = pair.indexOf('=');
+        if (eq > 0)
+            figures.insert(QString::fromLatin1(pair.left(eq)), pair.mid(eq + 1).toDouble());
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        || !figures.contains(QStringLiteral("open"))) {
+        std::fprintf(stderr, "probe %s failed: %s\n", qPrintable(which),
+                     child.readAllStandardError().right(600).constData());
+        return {};
+    }
+    return figures;
+}
+
+struct Size
+{
+    int lines;
+    int runs;
+};
+
+// Prints the figures for one size; false when a probe failed.
+bool benchSize(const QString &dirPath, const Size &size)
+{
+    const QString path = dirPath + QStringLiteral("/source-%1.c").arg(size.lines);
+    const QByteArray source = makeSource(size.lines);
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(source);
+    }
+
+    const QStringList cases{QStringLiteral("bare"), QStringLiteral("wrenpad"),
+                            QStringLiteral("old")};
+    QMap<QString, QMap<QString, QList<double>>> runs; // case, figure, one value a run
+    for (int run = 0; run < size.runs; ++run) {
+        for (const QString &which : cases) {
+            const QMap<QString, double> figures = runProbe(which, path);
+            if (figures.isEmpty())
+                return false;
+            for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+                runs[which][it.key()] << it.value();
+        }
+    }
+    QFile::remove(path);
+    auto fig = [&](const char *which, const char *name) {
+        return median(runs[QLatin1String(which)][QLatin1String(name)]);
+    };
+
+    std::printf("-- %.1f MB, %s lines; median of %d run%s --\n", source.size() / 1048576.0,
+                qPrintable(QLocale(QLocale::English).toString(size.lines)), size.runs,
+                size.runs == 1 ? "" : "s");
+    std::printf("%-46s %10s %10s %12s\n", "", "open ms", "memory MB", "undo steps");
+    const struct { const char *which, *label; } rows[] = {
+        {"bare", "bare QPlainTextEdit::setPlainText (baseline)"},
+        {"wrenpad", "Wrenpad open: read, decode, load"},
+        {"old", "old open: the same, then recolour all text"},
+    };
+    for (const auto &row : rows)
+        std::printf("%-46s %10.1f %10.1f %12.0f\n", row.label, fig(row.which, "open"),
+                    fig(row.which, "rss") / 1024, fig(row.which, "undo"));
+    std::printf("%-46s %10s\n", "", "save ms");
+    std::printf("%-46s %10.1f\n", "QStringEncoder + QSaveFile of its text (base)",
+                fig("wrenpad", "baseline"));
+    std::printf("%-46s %10.1f\n", "Wrenpad Save: text, encode, atomic write",
+                fig("wrenpad", "save"));
+
+    auto verdict = [](double ratio, double target) {
+        std::printf("(target at most %.2f)  %s\n", target, ratio <= target ? "PASS" : "MISS");
+    };
+    const double openRatio = fig("wrenpad", "open") / fig("bare", "open");
+    const double oldRatio = fig("wrenpad", "open") / fig("old", "open");
+    const double memoryRatio = fig("wrenpad", "rss") / fig("bare", "rss");
+    const double saveRatio = fig("wrenpad", "save") / fig("wrenpad", "baseline");
+    std::printf("open   %5.3f x bare      ", openRatio);
+    verdict(openRatio, 1.5);
+    std::printf("open   %5.3f x old open  ", oldRatio);
+    verdict(oldRatio, 0.85);
+    std::printf("memory %5.3f x bare      ", memoryRatio);
+    verdict(memoryRatio, 1.5);
+    std::printf("save   %5.3f x baseline  ", saveRatio);
+    verdict(saveRatio, 1.3);
+    std::fflush(stdout);
+    return true;
 }
 
 } // namespace
@@ -162,57 +309,22 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     AppSetup::insertFontSubstitutions();
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 4 && args.at(1) == QLatin1String("--probe"))
-        return probe(args.at(2), args.at(3));
-
-    const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big.c"));
-    const QByteArray source = makeSource();
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(source);
-    out.close();
-
-    QList<double> open[2], memory[2], save, direct;
-    const QStringList cases{QStringLiteral("bare"), QStringLiteral("wrenpad")};
-    for (int run = 0; run < runs; ++run) {
-        for (int c = 0; c < 2; ++c) {
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--probe"), cases.at(c), path});
-            child.waitForFinished(-1); // a benchmark, not the GUI thread of the program
-            const QList<QByteArray> f = child.readAllStandardOutput().simplified().split(' ');
-            if (f.size() < 2) {
-                std::fprintf(stderr, "probe %s failed\n", qPrintable(cases.at(c)));
-                return 1;
-            }
-            open[c] << f.at(0).toDouble();
-            memory[c] << f.at(1).toDouble();
-            if (c == 1 && f.size() == 4) {
-                save << f.at(2).toDouble();
-                direct << f.at(3).toDouble();
-            }
-        }
+    if (args.size() == 4 && args.at(1) == QLatin1String("--probe")) {
+        if (args.at(2) == QLatin1String("bare"))
+            return probeBare(args.at(3));
+        return probeWrenpad(args.at(2), args.at(3));
     }
 
-    const double openRatio = median(open[1]) / median(open[0]);
-    const double memoryRatio = median(memory[1]) / median(memory[0]);
-    const double saveRatio = median(save) / median(direct);
-    auto verdict = [](double ratio) { return ratio <= 1.5 ? "PASS" : "MISS"; };
-    std::printf("== Document: a %.1f MB C source of %d lines, GBK with CR LF; median of %d runs ==\n",
-                source.size() / 1048576.0, kLines, runs);
-    std::printf("Platform: offscreen; each open in a fresh process, until the editor has painted\n");
-    std::printf("%-44s %10s %16s\n", "", "open ms", "memory growth MB");
-    std::printf("%-44s %10.1f %16.1f\n", "bare QPlainTextEdit::setPlainText (baseline)",
-                median(open[0]), median(memory[0]) / 1024);
-    std::printf("%-44s %10.1f %16.1f\n", "Wrenpad: read, decode, load, recolour",
-                median(open[1]), median(memory[1]) / 1024);
-    std::printf("%-44s %10s %16s\n", "", "save ms", "");
-    std::printf("%-44s %10.1f\n", "QSaveFile writing the same bytes (baseline)", median(direct));
-    std::printf("%-44s %10.1f\n", "Wrenpad Save: text, encode, atomic write", median(save));
-    std::printf("open   %.2f x bare  (target at most 1.50)  %s\n", openRatio, verdict(openRatio));
-    std::printf("memory %.2f x bare  (target at most 1.50)  %s\n", memoryRatio, verdict(memoryRatio));
-    std::printf("save   %.2f x direct (target at most 1.50)  %s\n", saveRatio, verdict(saveRatio));
+    // Usage: bench_document [runs at 5 MB [runs at 50 MB]]
+    const int runs = std::max(1, args.value(1, QStringLiteral("5")).toInt());
+    const int bigRuns = std::max(1, args.value(2, QStringLiteral("3")).toInt());
+    std::printf("== Document: open and save of a C source, GBK with CR LF ==\n");
+    std::printf("Platform: offscreen; each open in a fresh process, timed until the editor has "
+                "painted; save is the median of %d in the open's process\n", kSaves);
+    std::fflush(stdout);
+    QTemporaryDir dir;
+    for (const Size &size : {Size{150000, runs}, Size{1500000, bigRuns}})
+        if (!benchSize(dir.path(), size))
+            return 1;
     return 0;
 }

@@ -1,6 +1,7 @@
 // Go-to-line: "转到" to line 100,000 of a 150,000-line source, beside the editor widget's own
 // jump to that block, in the same window and run; and the same on a source ten times shorter.
 #include "app/frmmain.h"
+#include "find.h"
 #include "editing/caretline.h"
 #include "platform/appsetup.h"
 #include "platform/richtextbox.h"
@@ -53,7 +54,9 @@ int main(int argc, char *argv[])
     window.showStartup();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    RichTextBox *editor = window.rt1;
+    RichTextBox *editor = need<RichTextBox>(&window, "rt1");
+    QLineEdit *text2 = need<QLineEdit>(&window, "Text2");
+    CaretLine *caretLine = need<CaretLine>(&window);
 
     std::printf("== Go-to-line: median of %d jumps from the start of the text ==\n", kRuns);
     std::printf("%-10s %-8s %16s %16s %8s\n", "lines", "target", "widget jump us", "转到 us",
@@ -64,13 +67,13 @@ int main(int argc, char *argv[])
         for (int i = 0; i < lineCount; ++i)
             lines << QStringLiteral("    total += values[%1]; /* 累加 */").arg(i);
         editor->setText(lines.join(QStringLiteral("\r\n")));
-        window.Text2->setText(QString::number(target));
+        text2->setText(QString::number(target));
 
         const double widget = median(timeRuns(editor, [&] {
             QTextCursor cursor(editor->document()->findBlockByNumber(target - 1));
             editor->setTextCursor(cursor);
         }));
-        const double ours = median(timeRuns(editor, [&] { window.caretLine->Command3_Click(); }));
+        const double ours = median(timeRuns(editor, [&] { caretLine->Command3_Click(); }));
         if (editor->GetLineFromChar(editor->SelStart()) != target - 1) {
             std::printf("go-to-line missed line %d\n", target);
             return 1;

@@ -1,6 +1,7 @@
 // Message-pane appends: the cost of one block on a fresh pane versus one holding 10,000 blocks.
 #include "app/frmmain.h"
-#include "build/messagepane.h"
+#include "find.h"
+#include "toolchain/messagepane.h"
 #include "platform/appsetup.h"
 #include "platform/richtextbox.h"
 
@@ -45,10 +46,11 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
 
-    MessagePane *pane = window.pane;
-    QTextDocument *doc = window.tx1->document();
+    MessagePane *pane = need<MessagePane>(&window);
+    RichTextBox *tx1 = need<RichTextBox>(&window, "tx1");
+    QTextDocument *doc = tx1->document();
     PaintCounter counter;
-    window.tx1->viewport()->installEventFilter(&counter);
+    tx1->viewport()->installEventFilter(&counter);
     // A typical compiler line: 40 characters, Chinese and ASCII.
     const QString block = QStringLiteral("\r\nmain.c:12: 警告：隐式声明函数‘printf’[-Wimplicit]");
 
@@ -78,7 +80,7 @@ int main(int argc, char *argv[])
     const double ratio = fullMs / freshMs;
     std::printf("== Message pane: %d appends of a 40-character line, events processed after each ==\n",
                 kAppends);
-    std::printf("Platform: offscreen; pane %dx%d px\n", window.tx1->width(), window.tx1->height());
+    std::printf("Platform: offscreen; pane %dx%d px\n", tx1->width(), tx1->height());
     std::printf("%-22s %12s %12s %12s %8s\n", "pane", "blocks before", "total ms", "us/append",
                 "paints");
     std::printf("%-22s %12d %12.1f %12.1f %8d\n", "fresh (baseline)", freshBlocks, freshMs,

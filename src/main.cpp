@@ -5,10 +5,16 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The arguments name the file to open; Qt is given none, so a file named like one of its
+    // options ("-reverse", "-stylesheet=x.c") is opened rather than taken as an option.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     AppSetup::loadChineseTranslation(app);
     AppSetup::insertFontSubstitutions();
-    frmmain window(QCoreApplication::applicationDirPath(), QCoreApplication::arguments().mid(1));
+    frmmain window(QCoreApplication::applicationDirPath(), arguments);
     QApplication::setWindowIcon(window.windowIcon());
     window.showStartup();
     return app.exec();

@@ -1,12 +1,13 @@
 // The main window: layout rule, controls, menus, start-up and window state.
 #include "app/frmmain.h"
-#include "build/messagepane.h"
+#include "document/document.h"
 #include "platform/appsetup.h"
 #include "platform/richtextbox.h"
+#include "support/files.h"
+#include "support/parts.h"
+#include "toolchain/messagepane.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -22,14 +23,6 @@ namespace {
 const QByteArray kZhongwenGbk = QByteArray::fromHex("d6d0cec4");   // 中文
 const QByteArray kYujuGbk = QByteArray::fromHex("d3efbee4");       // 语句
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // A program folder holding function/ with the given load.txt (none when null).
 struct ProgramFolder
 {
@@ -37,12 +30,12 @@ struct ProgramFolder
     explicit ProgramFolder(const QByteArray &loadTxt = QByteArray())
     {
         if (!loadTxt.isNull())
-            writeBytes(dir.filePath("function/load.txt"), loadTxt);
+            QVERIFY(writeBytes(dir.filePath("function/load.txt"), loadTxt));
     }
     QString path() const { return dir.path(); }
     void addLibrary(const QByteArray &fileName, const QByteArray &contents)
     {
-        writeBytes(dir.filePath("function/" + QString::fromUtf8(fileName)), contents);
+        QVERIFY(writeBytes(dir.filePath("function/" + QString::fromUtf8(fileName)), contents));
     }
 };
 
@@ -161,29 +154,30 @@ void TestApp::windowAndControls()
 {
     ProgramFolder folder;
     frmmain w(folder.path(), {});
+    const Parts ui(&w);
     QCOMPARE(w.windowTitle(), QStringLiteral("Wrenpad Windows版 （作者：Halvern Ostrin）"));
     QVERIFY(w.windowIcon().availableSizes().contains(QSize(32, 32)));
-    QCOMPARE(w.Timer1->interval(), 1000);
-    QVERIFY(!w.Timer1->isActive());
+    QCOMPARE(ui.Timer1->interval(), 1000);
+    QVERIFY(!ui.Timer1->isActive());
 
     struct Row { QWidget *widget; QString caption; QRect rect; };
     const QList<Row> rows{
-        {w.rt1, "", twips(0, 480, 11055, 4215)},
-        {w.tx1, MessagePane::kBanner + "\r\n", twips(0, 5160, 11055, 1815)},
-        {w.Label1, "程序状态：", twips(120, 4800, 2055, 255)},
-        {w.Label2, "光标位置：", twips(2760, 4800, 2415, 255)},
-        {w.Label3, "库名", twips(120, 120, 495, 255)},
-        {w.Label4, "函数", twips(3000, 120, 855, 255)},
-        {w.Combo1[0], "", twips(600, 120, 1455, 300)},
-        {w.Label5[0], "输出字符", twips(5880, 120, 855, 255)},
-        {w.Command1, "确定", twips(10200, 80, 855, 375)},
-        {w.Text1, "", twips(6720, 120, 3375, 270)},
-        {w.Command2[0], "插入", twips(2160, 80, 735, 375)},
-        {w.Command2[1], "插入", twips(5040, 80, 735, 375)},
-        {w.Combo1[1], "", twips(3480, 120, 1455, 300)},
-        {w.Label6, "转到第            行", twips(5520, 4800, 1935, 255)},
-        {w.Text2, "", twips(6120, 4800, 855, 270)},
-        {w.Command3, "转到", twips(7560, 4720, 975, 375)},
+        {ui.rt1, "", twips(0, 480, 11055, 4215)},
+        {ui.tx1, MessagePane::kBanner + "\r\n", twips(0, 5160, 11055, 1815)},
+        {ui.Label1, "程序状态：", twips(120, 4800, 2055, 255)},
+        {ui.Label2, "光标位置：", twips(2760, 4800, 2415, 255)},
+        {ui.Label3, "库名", twips(120, 120, 495, 255)},
+        {ui.Label4, "函数", twips(3000, 120, 855, 255)},
+        {ui.Combo1_0, "", twips(600, 120, 1455, 300)},
+        {ui.Label5_0, "输出字符", twips(5880, 120, 855, 255)},
+        {ui.Command1, "确定", twips(10200, 80, 855, 375)},
+        {ui.Text1, "", twips(6720, 120, 3375, 270)},
+        {ui.Command2_0, "插入", twips(2160, 80, 735, 375)},
+        {ui.Command2_1, "插入", twips(5040, 80, 735, 375)},
+        {ui.Combo1_1, "", twips(3480, 120, 1455, 300)},
+        {ui.Label6, "转到第            行", twips(5520, 4800, 1935, 255)},
+        {ui.Text2, "", twips(6120, 4800, 855, 270)},
+        {ui.Command3, "转到", twips(7560, 4720, 975, 375)},
     };
     for (const Row &row : rows) {
         QCOMPARE(row.widget->geometry(), row.rect);
@@ -200,17 +194,18 @@ void TestApp::windowAndControls()
     }
     // The go-to box is drawn over the gap in its label's caption.
     const QObjectList siblings = w.centralWidget()->children();
-    QVERIFY(siblings.indexOf(w.Text2) > siblings.indexOf(w.Label6));
-    for (QComboBox *combo : w.Combo1)
+    QVERIFY(siblings.indexOf(ui.Text2) > siblings.indexOf(ui.Label6));
+    for (QComboBox *combo : {ui.Combo1_0, ui.Combo1_1})
         QVERIFY(!combo->isEditable());
-    QVERIFY(w.Text1->maxLength() > 1000000);
+    QVERIFY(ui.Text1->maxLength() > 1000000);
 }
 
 void TestApp::fontsAndColours()
 {
     ProgramFolder folder;
     frmmain w(folder.path(), {});
-    const QFont editor = w.rt1->font();
+    const Parts ui(&w);
+    const QFont editor = ui.rt1->font();
     QCOMPARE(editor.family(), QStringLiteral("Arial Black"));
     QCOMPARE(editor.pointSizeF(), 12.0);
     QCOMPARE(editor.weight(), QFont::Normal);
@@ -218,59 +213,62 @@ void TestApp::fontsAndColours()
     QVERIFY2(shown == "Arial Black" || QFont::substitutes("Arial Black").contains(shown, Qt::CaseInsensitive),
              qPrintable(shown));
 
-    QCOMPARE(w.tx1->font().family(), QStringLiteral("宋体"));
-    QCOMPARE(w.tx1->font().pointSizeF(), 10.5);
-    for (QWidget *c : QList<QWidget *>{w.Label1, w.Label3, w.Combo1[0], w.Command1, w.Text1, w.Text2}) {
+    QCOMPARE(ui.tx1->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(ui.tx1->font().pointSizeF(), 10.5);
+    for (QWidget *c : QList<QWidget *>{ui.Label1, ui.Label3, ui.Combo1_0, ui.Command1, ui.Text1,
+                                       ui.Text2}) {
         QCOMPARE(c->font().family(), QStringLiteral("宋体"));
         QCOMPARE(c->font().pointSizeF(), 9.0);
     }
     // The stand-in for "宋体" draws Chinese.
-    QVERIFY(QFontMetrics(w.Label1->font()).inFontUcs4(U'状'));
+    QVERIFY(QFontMetrics(ui.Label1->font()).inFontUcs4(U'状'));
 
-    QCOMPARE(w.rt1->palette().color(QPalette::Base), QColor(0, 0, 128));
-    QCOMPARE(w.rt1->SelColor(), QColor(255, 255, 0)); // the typing colour
-    QCOMPARE(w.tx1->palette().color(QPalette::Base), QColor(255, 255, 255));
-    QCOMPARE(w.tx1->palette().color(QPalette::Text), QColor(0, 0, 255));
-    QCOMPARE(w.tx1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(w.tx1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(ui.rt1->palette().color(QPalette::Base), QColor(0, 0, 128));
+    QCOMPARE(ui.rt1->SelColor(), QColor(255, 255, 0)); // the typing colour
+    QCOMPARE(ui.tx1->palette().color(QPalette::Base), QColor(255, 255, 255));
+    QCOMPARE(ui.tx1->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(ui.tx1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(ui.tx1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 void TestApp::paneIsReadOnlyButSelectable()
 {
     ProgramFolder folder;
     frmmain w(folder.path(), {});
+    const Parts ui(&w);
     w.show();
-    const QString before = w.tx1->Text();
-    w.tx1->setFocus();
-    QTest::keyClicks(w.tx1, "typed");
-    QTest::keyClick(w.tx1, Qt::Key_Backspace);
-    QCOMPARE(w.tx1->Text(), before);
-    QTest::keyClick(w.tx1, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(w.tx1->SelText(), before);
-    QVERIFY(w.tx1->focusPolicy() & Qt::TabFocus);
+    const QString before = ui.tx1->Text();
+    ui.tx1->setFocus();
+    QTest::keyClicks(ui.tx1, "typed");
+    QTest::keyClick(ui.tx1, Qt::Key_Backspace);
+    QCOMPARE(ui.tx1->Text(), before);
+    QTest::keyClick(ui.tx1, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(ui.tx1->SelText(), before);
+    QVERIFY(ui.tx1->focusPolicy() & Qt::TabFocus);
 }
 
 void TestApp::tabOrderAndFocus()
 {
     ProgramFolder folder;
     frmmain w(folder.path(), {});
-    const QList<QWidget *> expected{w.rt1,         w.tx1,         w.Combo1[0], w.Command1,
-                                    w.Text1,       w.Command2[0], w.Command2[1], w.Combo1[1],
-                                    w.Text2,       w.Command3};
+    const Parts ui(&w);
+    const QList<QWidget *> expected{ui.rt1,        ui.tx1,        ui.Combo1_0,   ui.Command1,
+                                    ui.Text1,      ui.Command2_0, ui.Command2_1, ui.Combo1_1,
+                                    ui.Text2,      ui.Command3};
     QList<QWidget *> chain;
-    QWidget *at = w.rt1;
+    QWidget *at = ui.rt1;
     do {
         if (expected.contains(at) && !chain.contains(at))
             chain << at;
         at = at->nextInFocusChain();
-    } while (at != w.rt1);
+    } while (at != ui.rt1);
     QCOMPARE(chain, expected);
-    for (QLabel *l : {w.Label1, w.Label2, w.Label3, w.Label4, w.Label5[0], w.Label6})
+    for (QLabel *l : {ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label5_0, ui.Label6})
         QCOMPARE(l->focusPolicy(), Qt::NoFocus);
 
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), w.rt1);
+    QCOMPARE(QApplication::focusWidget(), ui.rt1);
 }
 
 void TestApp::menus()
@@ -304,7 +302,9 @@ void TestApp::menus()
             if (!a->isSeparator())
                 QCOMPARE(a->text(), caption);
             QCOMPARE(a->shortcut().toString(), shortcut);
-            QVERIFY(a->isEnabled() && a->isVisible() && !a->isChecked());
+            // Save waits for a change to save.
+            QCOMPARE(a->isEnabled(), caption != "保存(&S)");
+            QVERIFY(a->isVisible() && !a->isChecked());
         }
     }
 }
@@ -313,13 +313,14 @@ void TestApp::menuSkin()
 {
     ProgramFolder folder;
     frmmain w(folder.path(), {});
+    const Parts ui(&w);
     const QString sheet = w.menuBar()->styleSheet();
     for (const char *colour : {"#0000ff", "#ffc0ff", "#ffffff", "#c0c0c0", "#ff80ff", "#ffe0c0"})
         QVERIFY2(sheet.contains(QLatin1String(colour)), colour);
     // The menus inherit it: a menu's text is drawn blue.
     w.show();
-    w.mnuFile->ensurePolished();
-    QCOMPARE(w.mnuFile->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    ui.mnuFile->ensurePolished();
+    QCOMPARE(ui.mnuFile->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 }
 
 void TestApp::startupArgument_data()
@@ -346,8 +347,8 @@ void TestApp::startupArgument()
     ProgramFolder folder;
     QTemporaryDir docs;
     const QString source = docs.filePath("my prog.c");
-    writeBytes(source, "int a;\r\n/* " + kZhongwenGbk + " */\r\n");
-    writeBytes(docs.filePath("bad.c"), "x\xff" "y");
+    QVERIFY(writeBytes(source, "int a;\r\n/* " + kZhongwenGbk + " */\r\n"));
+    QVERIFY(writeBytes(docs.filePath("bad.c"), "x\xff" "y"));
 
     QStringList args;
     if (kind == "empty") args << "";
@@ -359,13 +360,14 @@ void TestApp::startupArgument()
     if (kind == "invalid") args << docs.filePath("bad.c");
 
     frmmain w(folder.path(), args);
-    QCOMPARE(w.rt1->Text(), text);
-    QCOMPARE(w.curFileName, loads ? args.join(' ') : QString());
-    QVERIFY(!w.modified);
-    QVERIFY(allYellow(w.rt1));
-    QCOMPARE(w.rt1->SelColor(), frmmain::kYellow);
-    QCOMPARE(w.rt1->SelStart(), text.size());
-    QCOMPARE(w.rt1->SelLength(), 0);
+    const Parts ui(&w);
+    QCOMPARE(ui.rt1->Text(), text);
+    QCOMPARE(ui.document->fileName(), loads ? args.join(' ') : QString());
+    QVERIFY(!ui.rt1->document()->isModified());
+    QVERIFY(allYellow(ui.rt1));
+    QCOMPARE(ui.rt1->SelColor(), frmmain::kYellow);
+    QCOMPARE(ui.rt1->SelStart(), text.size());
+    QCOMPARE(ui.rt1->SelLength(), 0);
 }
 
 void TestApp::libraryLists_data()
@@ -403,11 +405,12 @@ void TestApp::libraryLists()
     folder.addLibrary("only.txt", "# include <only.h>\r\n");
 
     frmmain w(folder.path(), {});
-    QCOMPARE(entries(w.Combo1[0]), libraries);
-    QCOMPARE(w.Combo1[0]->currentIndex(), libraries.isEmpty() ? -1 : 0);
-    QCOMPARE(entries(w.Combo1[1]), functions);
-    QCOMPARE(w.Combo1[1]->currentIndex(), functions.isEmpty() ? -1 : 0);
-    QVERIFY(!w.modified);
+    const Parts ui(&w);
+    QCOMPARE(entries(ui.Combo1_0), libraries);
+    QCOMPARE(ui.Combo1_0->currentIndex(), libraries.isEmpty() ? -1 : 0);
+    QCOMPARE(entries(ui.Combo1_1), functions);
+    QCOMPARE(ui.Combo1_1->currentIndex(), functions.isEmpty() ? -1 : 0);
+    QVERIFY(!ui.rt1->document()->isModified());
 }
 
 void TestApp::choosingALibraryReloadsFunctions()
@@ -416,34 +419,37 @@ void TestApp::choosingALibraryReloadsFunctions()
     folder.addLibrary("stdio.txt", "# include <stdio.h>\r\nputs(\"a\");\r\n");
     folder.addLibrary("语句.txt", "if (1) {}\r\nfor (;;) {}vbcrlf\r\nwhile (0) {}\r\n");
     frmmain w(folder.path(), {});
+    const Parts ui(&w);
     w.show();
-    QCOMPARE(entries(w.Combo1[1]), QStringList{"puts(\"a\");"});
+    QCOMPARE(entries(ui.Combo1_1), QStringList{"puts(\"a\");"});
 
     // Choosing from the list as a user does.
-    w.Combo1[0]->setFocus();
-    QTest::keyClick(w.Combo1[0], Qt::Key_Down);
-    QCOMPARE(w.Combo1[0]->currentIndex(), 1);
-    QCOMPARE(entries(w.Combo1[1]), (QStringList{"for (;;) {}vbcrlf", "while (0) {}"}));
-    QCOMPARE(w.Combo1[1]->currentIndex(), 0);
+    ui.Combo1_0->setFocus();
+    QTest::keyClick(ui.Combo1_0, Qt::Key_Down);
+    QCOMPARE(ui.Combo1_0->currentIndex(), 1);
+    QCOMPARE(entries(ui.Combo1_1), (QStringList{"for (;;) {}vbcrlf", "while (0) {}"}));
+    QCOMPARE(ui.Combo1_1->currentIndex(), 0);
 }
 
 void TestApp::typingSetsModified()
 {
     ProgramFolder folder;
     frmmain w(folder.path(), {});
+    const Parts ui(&w);
     w.show();
-    QVERIFY(!w.modified);
-    w.rt1->setFocus();
-    QTest::keyClicks(w.rt1, "int");
-    QVERIFY(w.modified);
-    QCOMPARE(w.rt1->Text(), QStringLiteral("int"));
-    QVERIFY(allYellow(w.rt1));
+    QVERIFY(!ui.rt1->document()->isModified());
+    ui.rt1->setFocus();
+    QTest::keyClicks(ui.rt1, "int");
+    QVERIFY(ui.rt1->document()->isModified());
+    QCOMPARE(ui.rt1->Text(), QStringLiteral("int"));
+    QVERIFY(allYellow(ui.rt1));
 }
 
 void TestApp::maximizedThenRestored()
 {
     ProgramFolder folder;
     frmmain w(folder.path(), {});
+    const Parts ui(&w);
     w.showStartup();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_VERIFY(w.isMaximized());
@@ -454,7 +460,7 @@ void TestApp::maximizedThenRestored()
             && c.tx1.width == w.frameGeometry().width() * 15.f - 100;
     };
     QTRY_VERIFY(fitted());
-    QCOMPARE(w.tx1->geometry().bottom() + 1, qRound((w.frameGeometry().height() * 15.f - 700) / 15));
+    QCOMPARE(ui.tx1->geometry().bottom() + 1, qRound((w.frameGeometry().height() * 15.f - 700) / 15));
 
     w.showMinimized();
     const ResizableControls beforeMinimize = w.resizableControls();

@@ -1,18 +1,18 @@
 // Compile and run end to end: the real work.sh and run.sh with the system C compiler, in a
 // program folder of its own. No desktop is offered, so runs take the headless path of run.sh.
 #include "app/frmmain.h"
-#include "build/buildrun.h"
-#include "build/messagepane.h"
-#include "build/workspace.h"
 #include "platform/commondialog.h"
 #include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "support/files.h"
+#include "support/modaluser.h"
+#include "support/pane.h"
+#include "support/parts.h"
+#include "toolchain/buildrun.h"
+#include "toolchain/workspace.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +33,7 @@ struct Program
     // A folder name that quoting or a pattern in the scripts could trip over.
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/wrenpad [x] a|b XXXXXX")};
     std::unique_ptr<frmmain> w;
+    std::unique_ptr<Parts> ui;
     QString start;
 
     explicit Program(bool withBin = true)
@@ -45,16 +46,17 @@ struct Program
             }
         }
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
-        start = w->tx1->Text();
+        ui = std::make_unique<Parts>(w.get());
+        start = ui->tx1->Text();
     }
     QString path(const QString &name) const { return dir.path() + u'/' + name; }
     QString bin() const { return path(QStringLiteral("bin/")); }
     bool inBin(const char *name) const { return QFileInfo::exists(bin() + QLatin1String(name)); }
     // What the commands appended to the pane.
-    QString appended() const { return w->tx1->Text().mid(start.size()); }
+    QString appended() const { return ui->tx1->Text().mid(start.size()); }
     bool waitIdle() const
     {
-        return QTest::qWaitFor([this] { return !w->buildRun->busy(); }, kRunLimitMs);
+        return QTest::qWaitFor([this] { return !ui->buildRun->busy(); }, kRunLimitMs);
     }
 };
 
@@ -63,31 +65,6 @@ QString mainWith(const QString &body)
     return QStringLiteral("#include <stdio.h>\r\n#include <string.h>\r\n#include <unistd.h>\r\n"
                           "int main(void)\r\n{\r\n%1\r\n    return 0;\r\n}\r\n")
         .arg(body);
-}
-
-// Answers the next save dialog as a user would: types the path and presses Enter, or cancels
-// when the path is empty. Records the dialog's filters.
-void answerSaveDialog(const QString &path, QStringList *filters = nullptr)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, path, filters] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->deleteLater();
-        if (filters)
-            *filters = dialog->nameFilters();
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit);
-        // Set whole, so no completion pop-up takes the Enter key.
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    poll->start(20);
 }
 
 } // namespace
@@ -128,7 +105,7 @@ void TestBuild::judgement_data()
     QTest::addColumn<bool>("runFails");
     QTest::newRow("empty") << QByteArray() << "" << false << false;
     QTest::newRow("only Link Version lines")
-        << QByteArray("Turbo Link Version 2.0\r\nLink Version \xbe\xaf\xb8\xe6\r\n") << ""
+        << QByteArray("Toolkit Link Version 2.0\r\nLink Version \xbe\xaf\xb8\xe6\r\n") << ""
         << false << false;
     QTest::newRow("Link Version dropped, rest kept")
         << QByteArray("a.c 1: note\r\nLink Version 3\r\nb\r\n") << "\r\na.c 1: note\r\nb"
@@ -154,16 +131,15 @@ void TestBuild::judgement()
     QFETCH(bool, compileFails);
     QFETCH(bool, runFails);
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("errors")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(errors);
-    file.close();
+    const Workspace workspace(dir.path() + u'/');
+    QVERIFY(writeBytes(workspace.messages(), errors));
     QString read;
-    QVERIFY(Workspace::readMessages(file.fileName(), &read));
+    QVERIFY(workspace.readMessages(&read));
     QCOMPARE(read, messages);
     QCOMPARE(Workspace::buildFailed(read, Workspace::Command::Compile), compileFails);
     QCOMPARE(Workspace::buildFailed(read, Workspace::Command::Run), runFails);
-    QVERIFY(!Workspace::readMessages(dir.filePath(QStringLiteral("missing")), &read));
+    QVERIFY(QFile::remove(workspace.messages()));
+    QVERIFY(!workspace.readMessages(&read));
 }
 
 void TestBuild::runShowsOutput_data()
@@ -207,8 +183,8 @@ void TestBuild::runShowsOutput()
     QFETCH(QString, body);
     QFETCH(QString, output);
     Program p;
-    p.w->rt1->setText(mainWith(body));
-    p.w->Menu_RunEXE->trigger();
+    p.ui->rt1->setText(mainWith(body));
+    p.ui->Menu_RunEXE->trigger();
     QVERIFY(p.waitIdle());
     QCOMPARE(p.appended(), kCompiled + kRunResult + output + "\r\n");
     // The run's files are gone; the source stays for the next build to replace.
@@ -233,8 +209,8 @@ void TestBuild::endlessOutputIsCut()
     QFETCH(QString, line);
     QFETCH(int, lineBytes);
     Program p;
-    p.w->rt1->setText(mainWith(QStringLiteral("    for (;;)\r\n        %1;").arg(print)));
-    p.w->Menu_RunEXE->trigger();
+    p.ui->rt1->setText(mainWith(QStringLiteral("    for (;;)\r\n        %1;").arg(print)));
+    p.ui->Menu_RunEXE->trigger();
     QVERIFY(p.waitIdle());
     const QString text = p.appended();
     QVERIFY(text.startsWith(kCompiled + kRunResult + "\r\n" + line + "\r\n" + line + "\r\n"));
@@ -261,10 +237,10 @@ void TestBuild::failedBuildRunsNothing()
     QFETCH(QString, source);
     QFETCH(QString, line);
     Program p;
-    p.w->rt1->setText(source);
+    p.ui->rt1->setText(source);
 
     // Run: the messages without a final line break; "errors" goes, nothing runs.
-    p.w->Menu_RunEXE->trigger();
+    p.ui->Menu_RunEXE->trigger();
     QVERIFY(p.waitIdle());
     const QString messages = p.appended();
     QVERIFY2(messages.contains("\r\n" + line), qPrintable(messages));
@@ -274,8 +250,9 @@ void TestBuild::failedBuildRunsNothing()
         QVERIFY2(!p.inBin(name), name);
 
     // Compile: the same messages and a line break; what the build left stays.
-    answerSaveDialog(p.path(QStringLiteral("x.exe")));
-    p.w->Menu_Compile->trigger();
+    ModalUser user({p.path(QStringLiteral("x.exe"))});
+    p.ui->Menu_Compile->trigger();
+    QCOMPARE(user.kinds(), QStringList{"save"});
     QCOMPARE(p.appended(), messages + messages + "\r\n");
     QVERIFY(p.inBin("errors"));
     QVERIFY(!QFileInfo::exists(p.path(QStringLiteral("x.exe"))));
@@ -285,7 +262,8 @@ void TestBuild::compileToChosenPath_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("base");   // where the results go; empty when nothing is built
-    QTest::addColumn<QString>("pane");   // what is appended, %1 the program folder
+    // What is appended, %1 the program folder, "（…）" the system's reason.
+    QTest::addColumn<QString>("pane");
     const QString saved = kCompiled + "\r\n保存到%1/my.exe\r\n";
     QTest::newRow("cancelled") << "" << "" << "";
     QTest::newRow(".exe twice") << "my.exe.files/x.exe" << "my" << saved;
@@ -293,7 +271,7 @@ void TestBuild::compileToChosenPath_data()
     QTest::newRow("no .exe") << "my" << "" << "";
     QTest::newRow(".EXE") << "MY.EXE" << "" << "";
     QTest::newRow("missing folder") << "missing/my.exe" << ""
-                                    << "\r\n编译成功，但无法保存到%1/missing/my.exe";
+                                    << "\r\n编译成功，但无法保存到%1/missing/my.exe（…）";
 }
 
 void TestBuild::compileToChosenPath()
@@ -303,15 +281,16 @@ void TestBuild::compileToChosenPath()
     QFETCH(QString, pane);
     Program p;
     QDir(p.dir.path()).mkdir(QStringLiteral("my.exe.files"));
-    p.w->rt1->setText(mainWith(QStringLiteral("    puts(\"built\");")));
-    p.w->cmd1->FileName = QStringLiteral("left from before");
-    QStringList filters;
-    answerSaveDialog(chosen.isEmpty() ? QString() : p.path(chosen), &filters);
-    p.w->Menu_Compile->trigger();
+    p.ui->rt1->setText(mainWith(QStringLiteral("    puts(\"built\");")));
+    p.ui->cmd1->FileName = QStringLiteral("left from before");
+    ModalUser user({chosen.isEmpty() ? QStringLiteral("cancel") : p.path(chosen)});
+    p.ui->Menu_Compile->trigger();
 
-    QCOMPARE(filters, (QStringList{"EXE文件 (*.exe)", "所有文件 (*.*)"}));
-    QCOMPARE(p.appended(), pane.isEmpty() ? pane : pane.arg(p.dir.path()));
-    QVERIFY(!p.w->buildRun->busy());
+    QCOMPARE(user.kinds(), QStringList{"save"});
+    QCOMPARE(user.seen.first().filters, (QStringList{"EXE文件 (*.exe)", "所有文件 (*.*)"}));
+    const QString expected = pane.isEmpty() ? pane : pane.arg(p.dir.path());
+    QVERIFY2(notesMatch(p.appended(), expected), qPrintable(p.appended()));
+    QVERIFY(!p.ui->buildRun->busy());
     if (pane.isEmpty()) {
         QVERIFY(!p.inBin("temp.c")); // the workspace was not touched
         return;
@@ -330,28 +309,22 @@ void TestBuild::compileToChosenPath()
 void TestBuild::oneCommandAtATime()
 {
     Program p;
-    p.w->rt1->setText(mainWith(QStringLiteral("    sleep(2);\r\n    puts(\"done\");")));
-    p.w->Menu_RunEXE->trigger();
-    QVERIFY(p.w->buildRun->busy());
+    p.ui->rt1->setText(mainWith(QStringLiteral("    sleep(2);\r\n    puts(\"done\");")));
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(p.ui->buildRun->busy());
     QVERIFY(p.inBin("Running"));
 
     // Neither command may touch the workspace while the program runs; no dialog is shown.
-    bool dialogShown = false;
-    QTimer::singleShot(200, [&dialogShown] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            dialogShown = true;
-            modal->close();
-        }
-    });
+    ModalUser user;
     const QString refused = QStringLiteral("\r\n正在编译或运行程序，请等它结束后再试。");
-    p.w->Menu_RunEXE->trigger();
-    p.w->Menu_Compile->trigger();
+    p.ui->Menu_RunEXE->trigger();
+    p.ui->Menu_Compile->trigger();
     QCOMPARE(p.appended(), kCompiled + refused + refused);
 
     QVERIFY(p.waitIdle());
     QCOMPARE(p.appended(), kCompiled + refused + refused + kRunResult + "\r\ndone\r\n");
-    QVERIFY(!dialogShown);
-    QVERIFY(!p.w->Timer1->isActive());
+    QCOMPARE(user.kinds(), QStringList());
+    QVERIFY(!p.ui->Timer1->isActive());
 }
 
 void TestBuild::terminalRunTakesTypedInput()
@@ -360,22 +333,19 @@ void TestBuild::terminalRunTakesTypedInput()
     // the command to a server, returns at once.
     Program p;
     const QString fakeDir = p.path(QStringLiteral("fake"));
-    QDir().mkpath(fakeDir);
     const QString fake = fakeDir + QStringLiteral("/x-terminal-emulator");
-    QFile script(fake);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "while [ \"$1\" != -e ]; do shift; done; shift\n"
-                 "printf '42\\n' | \"$@\" >/dev/null 2>&1 &\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(writeBytes(fake,
+                       "#!/bin/sh\n"
+                       "while [ \"$1\" != -e ]; do shift; done; shift\n"
+                       "printf '42\\n' | \"$@\" >/dev/null 2>&1 &\n",
+                       QFile::ExeOwner));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", fakeDir.toLocal8Bit() + ':' + path);
     qputenv("DISPLAY", ":99");
-    p.w->rt1->setText(mainWith(QStringLiteral(
+    p.ui->rt1->setText(mainWith(QStringLiteral(
         "    int n = 0;\r\n    printf(\"数？\");\r\n    scanf(\"%d\", &n);\r\n"
         "    printf(\"%d\\n\", n * 2);")));
-    p.w->Menu_RunEXE->trigger();
+    p.ui->Menu_RunEXE->trigger();
     const bool ended = p.waitIdle();
     qputenv("PATH", path);
     qunsetenv("DISPLAY");
@@ -406,8 +376,8 @@ void TestBuild::workspaceProblemsAreReported()
         QVERIFY(QFile::remove(p.bin() + removed));
     else if (withBin)
         QVERIFY(TextFile::writeText(p.bin() + "work.sh", "exit 0"));
-    p.w->rt1->setText(mainWith(QString()));
-    p.w->Menu_RunEXE->trigger();
+    p.ui->rt1->setText(mainWith(QString()));
+    p.ui->Menu_RunEXE->trigger();
     QVERIFY(p.waitIdle());
     QCOMPARE(p.appended(), note.contains(u'%') ? note.arg(p.bin()) : note);
     QVERIFY(!p.inBin("Running"));

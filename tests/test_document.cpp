@@ -5,21 +5,18 @@
 #include "platform/commondialog.h"
 #include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "support/files.h"
+#include "support/modaluser.h"
+#include "support/pane.h"
+#include "support/parts.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QScopeGuard>
-
-#include <functional>
 
 #ifdef Q_OS_LINUX
 #include <sys/mount.h>
@@ -30,108 +27,44 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
-
-// Plays the user at each modal dialog the window opens, in order. Steps: "yes" or "no" at the
-// prompt, "cancel" at a file dialog, or a path to type into it. Notes what each dialog was
-// ("prompt", "open", "save", anything else by its text) and what a file dialog proposed.
-class User : public QObject
-{
-public:
-    User()
-    {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, &User::look);
-        m_timer.start();
-    }
-
-    void will(const QStringList &steps)
-    {
-        m_steps = steps;
-        seen.clear();
-        proposed.clear();
-    }
-
-    QStringList seen;
-    QStringList proposed;
-    std::function<void()> afterChoosing; // runs once the dialog has taken the typed path
-
-private:
-    void look()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_handled)
-            return;
-        m_handled = modal;
-        const QString step = m_steps.isEmpty() ? QStringLiteral("unexpected") : m_steps.takeFirst();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            const bool prompt = box->windowTitle() == Document::kPromptTitle
-                                && box->text() == Document::kPrompt;
-            seen << (prompt ? QStringLiteral("prompt") : box->text());
-            if (prompt && step == QLatin1String("yes"))
-                box->button(QMessageBox::Yes)->click();
-            else if (prompt)
-                box->button(QMessageBox::No)->click();
-            else
-                box->reject();
-        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            seen << (dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open");
-            proposed << (edit->text().isEmpty() ? QString()
-                                                : dialog->directory().filePath(edit->text()));
-            if (step == QLatin1String("cancel") || step == QLatin1String("unexpected")) {
-                dialog->reject();
-            } else {
-                edit->setText(step);
-                QTest::keyClick(edit, Qt::Key_Return);
-                if (afterChoosing)
-                    afterChoosing();
-            }
-        } else {
-            seen << modal->metaObject()->className();
-            modal->close();
-        }
-    }
-
-    QTimer m_timer;
-    QStringList m_steps;
-    QPointer<QWidget> m_handled;
-};
-
 // A shown window with an untitled document, in a folder of its own.
 struct Fixture
 {
     QTemporaryDir dir;
     frmmain w{dir.path(), {}};
-    User user;
+    Parts ui{&w};
+    ModalUser user;
 
     Fixture() { w.show(); }
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    QString lastNote() const
+    QString lastNote() const { return ::lastNote(ui.tx1); }
+    bool modified() const { return ui.rt1->document()->isModified(); }
+    QString fileName() const { return ui.document->fileName(); }
+
+    // The dialogs met, in order: "prompt" for the save prompt, another message box by its text.
+    QStringList seen() const
     {
-        const QString pane = w.tx1->Text();
-        return pane.mid(pane.lastIndexOf(QStringLiteral("\r\n")));
+        QStringList list;
+        for (const SeenDialog &d : user.seen) {
+            if (d.kind != QLatin1String("message"))
+                list << d.kind;
+            else if (d.title == Document::kPromptTitle && d.text == Document::kPrompt)
+                list << QStringLiteral("prompt");
+            else
+                list << d.text;
+        }
+        return list;
     }
 
-    void type(const QString &text) { QTest::keyClicks(w.rt1, text); }
+    void type(const QString &text) { QTest::keyClicks(ui.rt1, text); }
 
     // Opens the File menu as the user does, and closes it again.
     bool saveItemEnabled()
     {
-        w.mnuFile->popup(QPoint(0, 0));
-        const bool enabled = w.mnuFileSave->isEnabled();
-        w.mnuFile->hide();
+        ui.mnuFile->popup(QPoint(0, 0));
+        const bool enabled = ui.mnuFileSave->isEnabled();
+        ui.mnuFile->hide();
         return enabled;
     }
 
@@ -144,10 +77,10 @@ struct Fixture
             data.setText(text);
         const QPoint at(5, 5);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w.rt1->viewport(), &enter);
+        QCoreApplication::sendEvent(ui.rt1->viewport(), &enter);
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w.rt1->viewport(), &drop);
-        QCoreApplication::sendPostedEvents(w.rt1); // the drop is handled once the drag is over
+        QCoreApplication::sendEvent(ui.rt1->viewport(), &drop);
+        QCoreApplication::sendPostedEvents(ui.rt1); // the drop is handled once the drag is over
     }
 };
 
@@ -212,10 +145,10 @@ void TestDocument::promptBeforeAbandoning()
 
     f.type(QStringLiteral("int x;"));
     if (editor == QLatin1String("empty but modified"))
-        f.w.rt1->setText(QString());
+        f.ui.rt1->setText(QString());
     else if (editor == QLatin1String("unchanged"))
-        f.w.modified = false;
-    const QString before = f.w.rt1->Text();
+        f.ui.rt1->document()->setModified(false);
+    const QString before = f.ui.rt1->Text();
     const bool prompts = editor == QLatin1String("modified");
     const bool goesOn = answer != QLatin1String("yes, dialog cancelled")
                         && answer != QLatin1String("yes, write failed");
@@ -239,16 +172,16 @@ void TestDocument::promptBeforeAbandoning()
     f.user.will(steps);
 
     if (command == QLatin1String("new"))
-        f.w.mnuFileNew->trigger();
+        f.ui.mnuFileNew->trigger();
     else if (command == QLatin1String("open"))
-        f.w.mnuFileOpen->trigger();
+        f.ui.mnuFileOpen->trigger();
     else if (command == QLatin1String("exit"))
-        f.w.mnuFileExit->trigger();
+        f.ui.mnuFileExit->trigger();
     else if (command == QLatin1String("close"))
         f.w.close();
     else
         f.drop({QUrl::fromLocalFile(other)});
-    QCOMPARE(f.user.seen, expected);
+    QCOMPARE(f.seen(), expected);
 
     if (answer == QLatin1String("yes, saved"))
         QCOMPARE(readBytes(saved), QByteArray("int x;"));
@@ -256,25 +189,26 @@ void TestDocument::promptBeforeAbandoning()
         QVERIFY(!QFile::exists(saved));
     if (answer == QLatin1String("yes, write failed")) {
         QVERIFY(!QFile::exists(unwritable));
-        QVERIFY(f.w.tx1->Text().contains(QStringLiteral("\r\n保存失败：") + unwritable));
+        QVERIFY2(notesMatch(f.lastNote(), "\r\n保存失败：" + unwritable + "（…）"),
+                 qPrintable(f.lastNote()));
     }
 
     const bool closes = command == QLatin1String("exit") || command == QLatin1String("close");
     QCOMPARE(f.w.isVisible(), !(closes && goesOn));
     QCOMPARE(otherWindow.isVisible(), !(command == QLatin1String("exit") && goesOn));
     if (!goesOn) {
-        QCOMPARE(f.w.rt1->Text(), before);
-        QVERIFY(f.w.modified);
+        QCOMPARE(f.ui.rt1->Text(), before);
+        QVERIFY(f.modified());
     } else if (command == QLatin1String("new")) {
-        QCOMPARE(f.w.rt1->Text(), QString());
-        QCOMPARE(f.w.curFileName, QString());
-        QVERIFY(!f.w.modified);
+        QCOMPARE(f.ui.rt1->Text(), QString());
+        QCOMPARE(f.fileName(), QString());
+        QVERIFY(!f.modified());
         QCOMPARE(f.lastNote(), QStringLiteral("\r\n新建文件"));
     } else if (command == QLatin1String("open") || command == QLatin1String("drop")) {
-        QCOMPARE(f.w.rt1->Text(), QStringLiteral("int other;\r\n"));
-        QCOMPARE(f.w.curFileName, other);
+        QCOMPARE(f.ui.rt1->Text(), QStringLiteral("int other;\r\n"));
+        QCOMPARE(f.fileName(), other);
         // A dropped file counts as a change; an opened one does not.
-        QCOMPARE(f.w.modified, command == QLatin1String("drop"));
+        QCOMPARE(f.modified(), command == QLatin1String("drop"));
         if (command == QLatin1String("open"))
             QCOMPARE(f.lastNote(), QStringLiteral("\r\n打开文件：") + other);
     }
@@ -286,62 +220,64 @@ void TestDocument::saveNamedAndUntitled()
     const QString path = f.path("a.c");
     f.type(QStringLiteral("main(){}"));
     f.user.will({path});
-    f.w.mnuFileSave->trigger();
-    QCOMPARE(f.user.seen, QStringList{"save"});
-    QCOMPARE(f.user.proposed, QStringList{QString()});
+    f.ui.mnuFileSave->trigger();
+    QCOMPARE(f.seen(), QStringList{"save"});
+    QCOMPARE(f.user.proposed(), QStringList{QString()});
     QCOMPARE(readBytes(path), QByteArray("main(){}"));
-    QCOMPARE(f.w.curFileName, path);
-    QVERIFY(!f.w.modified);
+    QCOMPARE(f.fileName(), path);
+    QVERIFY(!f.modified());
     QCOMPARE(f.lastNote(), QStringLiteral("\r\n保存文件：") + path);
 
     // Named: written in place, no dialog.
-    f.w.rt1->insertPlainText(QStringLiteral("\n中")); // as an input method commits it
+    f.ui.rt1->insertPlainText(QStringLiteral("\n中")); // as an input method commits it
     f.user.will({});
-    f.w.mnuFileSave->trigger();
-    QCOMPARE(f.user.seen, QStringList());
+    f.ui.mnuFileSave->trigger();
+    QCOMPARE(f.seen(), QStringList());
     QCOMPARE(readBytes(path), QByteArray("main(){}\r\n\xd6\xd0"));
-    QVERIFY(!f.w.modified);
-    QCOMPARE(f.w.tx1->Text().count(QStringLiteral("保存文件：")), 2);
+    QVERIFY(!f.modified());
+    QCOMPARE(f.ui.tx1->Text().count(QStringLiteral("保存文件：")), 2);
     // A line broken with Shift+Enter is shown as a new line, so it is one on disk too.
-    QTest::keyClick(f.w.rt1, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(f.ui.rt1, Qt::Key_Return, Qt::ShiftModifier);
     f.type(QStringLiteral("x"));
-    f.w.mnuFileSave->trigger();
+    f.ui.mnuFileSave->trigger();
     QCOMPARE(readBytes(path), QByteArray("main(){}\r\n\xd6\xd0\r\nx"));
 
     // Cancelling an untitled Save writes nothing and keeps the work modified.
-    f.w.mnuFileNew->trigger();
+    f.ui.mnuFileNew->trigger();
     f.type(QStringLiteral("x"));
     f.user.will({"cancel"});
-    f.w.mnuFileSave->trigger();
-    QCOMPARE(f.user.seen, QStringList{"save"});
-    QCOMPARE(f.w.curFileName, QString());
-    QVERIFY(f.w.modified);
+    f.ui.mnuFileSave->trigger();
+    QCOMPARE(f.seen(), QStringList{"save"});
+    QCOMPARE(f.fileName(), QString());
+    QVERIFY(f.modified());
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"a.c"});
 }
 
 void TestDocument::saveItemFollowsModified()
 {
     Fixture f;
-    QVERIFY(f.w.mnuFileSave->isEnabled()); // until the menu is first opened
+    QVERIFY(!f.ui.mnuFileSave->isEnabled()); // nothing to save, before the menu is opened too
     QVERIFY(!f.saveItemEnabled());
     // A disabled item does not act: no dialog.
-    f.w.mnuFileSave->trigger();
-    QCOMPARE(f.user.seen, QStringList());
+    f.ui.mnuFileSave->trigger();
+    QCOMPARE(f.seen(), QStringList());
     f.type(QStringLiteral("x"));
     QVERIFY(f.saveItemEnabled());
-    QVERIFY(f.w.mnuFileSaveAs->isEnabled());
+    QVERIFY(f.ui.mnuFileSaveAs->isEnabled());
     f.user.will({f.path("b.c")});
-    f.w.mnuFileSaveAs->trigger();
+    f.ui.mnuFileSaveAs->trigger();
     QVERIFY(!f.saveItemEnabled());
-    QVERIFY(f.w.mnuFileSaveAs->isEnabled());
+    QVERIFY(f.ui.mnuFileSaveAs->isEnabled());
     f.type(QStringLiteral("y"));
     // Ctrl+S saves at once, without the menu having been opened since the change.
-    f.w.mnuFileSave->trigger();
-    QVERIFY(!f.w.modified);
+    f.ui.mnuFileSave->trigger();
+    QVERIFY(!f.modified());
+    QCOMPARE(readBytes(f.path("b.c")), QByteArray("xy"));
+    QVERIFY(!f.ui.mnuFileSave->isEnabled());
     f.type(QStringLiteral("y"));
     QVERIFY(f.saveItemEnabled());
     f.user.will({"no"});
-    f.w.mnuFileNew->trigger();
+    f.ui.mnuFileNew->trigger();
     QVERIFY(!f.saveItemEnabled());
 }
 
@@ -352,43 +288,46 @@ void TestDocument::saveAsProposals()
     const QString opened = f.path("opened.c");
     QVERIFY(writeBytes(opened, "int a;\r\n"));
     f.user.will({opened});
-    f.w.mnuFileOpen->trigger();
-    QCOMPARE(f.user.proposed, QStringList{QString()});
+    f.ui.mnuFileOpen->trigger();
+    QCOMPARE(f.user.proposed(), QStringList{QString()});
 
     // Named and unchanged, Save As still asks; cancelling writes and changes nothing.
     f.user.will({"cancel"});
-    f.w.mnuFileSaveAs->trigger();
-    QCOMPARE(f.user.proposed, QStringList{opened});
-    QCOMPARE(f.w.curFileName, opened);
+    f.ui.mnuFileSaveAs->trigger();
+    QCOMPARE(f.user.proposed(), QStringList{opened});
+    QCOMPARE(f.fileName(), opened);
     f.user.will({"cancel"});
-    f.w.mnuFileSaveAs->trigger();
-    QCOMPARE(f.user.proposed, QStringList{QString()});
+    f.ui.mnuFileSaveAs->trigger();
+    QCOMPARE(f.user.proposed(), QStringList{QString()});
 
     // A compile-style use of the same dialog.
     const QString exe = f.path("prog.exe");
     f.user.will({exe});
-    f.w.cmd1->Filter = QStringLiteral("EXE文件|*.exe");
-    f.w.cmd1->FileName.clear();
-    QVERIFY(f.w.cmd1->ShowSave());
+    f.ui.cmd1->Filter = QStringLiteral("EXE文件|*.exe");
+    f.ui.cmd1->FileName.clear();
+    QVERIFY(f.ui.cmd1->ShowSave());
     const QString copy = f.path("copy.c");
     f.user.will({copy});
-    f.w.mnuFileSaveAs->trigger();
-    QCOMPARE(f.user.proposed, QStringList{exe});
+    f.ui.mnuFileSaveAs->trigger();
+    QCOMPARE(f.user.proposed(), QStringList{exe});
     QCOMPARE(readBytes(copy), QByteArray("int a;\r\n"));
-    QCOMPARE(f.w.curFileName, copy);
+    QCOMPARE(f.fileName(), copy);
     QCOMPARE(f.lastNote(), QStringLiteral("\r\n另存文件：") + copy);
     QVERIFY(!QFile::exists(exe));
 
     // After the Save of a named document: nothing proposed.
-    f.w.mnuFileSave->trigger();
+    f.type(QStringLiteral("x"));
+    f.ui.mnuFileSave->trigger();
+    QCOMPARE(readBytes(copy), QByteArray("int a;\r\nx"));
     QVERIFY(writeBytes(f.path("blocker"), "x"));
     const QString unwritable = f.path("blocker/x.c");
     f.user.will({unwritable});
-    f.w.mnuFileSaveAs->trigger();
-    QCOMPARE(f.user.proposed, QStringList{QString()});
+    f.ui.mnuFileSaveAs->trigger();
+    QCOMPARE(f.user.proposed(), QStringList{QString()});
     // A failed Save As keeps the old name and says so.
-    QCOMPARE(f.w.curFileName, copy);
-    QCOMPARE(f.lastNote(), QStringLiteral("\r\n另存失败：") + unwritable);
+    QCOMPARE(f.fileName(), copy);
+    QVERIFY2(notesMatch(f.lastNote(), "\r\n另存失败：" + unwritable + "（…）"),
+             qPrintable(f.lastNote()));
 }
 
 void TestDocument::drops_data()
@@ -413,7 +352,7 @@ void TestDocument::drops()
     QFETCH(QString, opened);
     Fixture f;
     f.type(QStringLiteral("keep"));
-    f.w.modified = false;
+    f.ui.rt1->document()->setModified(false);
     QList<QUrl> urls;
     for (const QString &name : names) {
         if (name.startsWith(QLatin1String("http"))) {
@@ -426,26 +365,27 @@ void TestDocument::drops()
             urls << QUrl::fromLocalFile(f.path(name));
         }
     }
-    const QString pane = f.w.tx1->Text();
+    const QString pane = f.ui.tx1->Text();
     f.drop(urls, text);
-    QCOMPARE(f.user.seen, QStringList());
+    QCOMPARE(f.seen(), QStringList());
     if (opened.isEmpty()) {
-        QCOMPARE(f.w.rt1->Text(), QStringLiteral("keep"));
-        QCOMPARE(f.w.curFileName, QString());
-        QVERIFY(!f.w.modified);
+        QCOMPARE(f.ui.rt1->Text(), QStringLiteral("keep"));
+        QCOMPARE(f.fileName(), QString());
+        QVERIFY(!f.modified());
     } else {
-        QCOMPARE(f.w.rt1->Text(), "/* " + opened + " */");
-        QCOMPARE(f.w.curFileName, f.path(opened));
-        QVERIFY(f.w.modified);
+        QCOMPARE(f.ui.rt1->Text(), "/* " + opened + " */");
+        QCOMPARE(f.fileName(), f.path(opened));
+        QVERIFY(f.modified());
         // Recoloured: caret after the last character, nothing selected.
-        QCOMPARE(f.w.rt1->SelStart(), f.w.rt1->TextLength());
-        QCOMPARE(f.w.rt1->SelLength(), 0);
+        QCOMPARE(f.ui.rt1->SelStart(), f.ui.rt1->TextLength());
+        QCOMPARE(f.ui.rt1->SelLength(), 0);
     }
     // Only a .c path that fails to load is reported.
     if (names == QStringList{"dir.c/"})
-        QCOMPARE(f.lastNote(), QStringLiteral("\r\n打开失败：") + f.path("dir.c"));
+        QVERIFY2(notesMatch(f.lastNote(), "\r\n打开失败：" + f.path("dir.c") + "（…）"),
+                 qPrintable(f.lastNote()));
     else
-        QCOMPARE(f.w.tx1->Text(), pane);
+        QCOMPARE(f.ui.tx1->Text(), pane);
 }
 
 void TestDocument::openAwkwardFiles_data()
@@ -473,7 +413,7 @@ void TestDocument::openAwkwardFiles()
     const QString own = f.path("own.c");
     QVERIFY(writeBytes(own, "int own;"));
     f.user.will({own});
-    f.w.mnuFileOpen->trigger();
+    f.ui.mnuFileOpen->trigger();
     f.type(QStringLiteral(" int more;"));
 
     const QString path = f.path("awkward.c");
@@ -489,22 +429,23 @@ void TestDocument::openAwkwardFiles()
     if (how == QLatin1String("vanishes"))
         f.user.afterChoosing = [path] { QFile::remove(path); };
     f.user.will({"no", path});
-    f.w.mnuFileOpen->trigger();
+    f.ui.mnuFileOpen->trigger();
     f.user.afterChoosing = nullptr;
-    QCOMPARE(f.user.seen, (QStringList{"prompt", "open"}));
+    QCOMPARE(f.seen(), (QStringList{"prompt", "open"}));
 
     if (!shown.isEmpty()) {
-        QCOMPARE(f.w.rt1->Text(), shown);
-        QCOMPARE(f.w.curFileName, path);
-        QVERIFY(!f.w.modified);
+        QCOMPARE(f.ui.rt1->Text(), shown);
+        QCOMPARE(f.fileName(), path);
+        QVERIFY(!f.modified());
         return;
     }
-    QCOMPARE(f.w.rt1->Text(), QStringLiteral("int own; int more;"));
-    QCOMPARE(f.w.curFileName, own);
-    QVERIFY(f.w.modified);
-    QCOMPARE(f.lastNote(), QStringLiteral("\r\n打开失败：") + path);
+    QCOMPARE(f.ui.rt1->Text(), QStringLiteral("int own; int more;"));
+    QCOMPARE(f.fileName(), own);
+    QVERIFY(f.modified());
+    QVERIFY2(notesMatch(f.lastNote(), "\r\n打开失败：" + path + "（…）"),
+             qPrintable(f.lastNote()));
     // A later Save writes the document's own file, never the one that failed to open.
-    f.w.mnuFileSave->trigger();
+    f.ui.mnuFileSave->trigger();
     QCOMPARE(readBytes(own), QByteArray("int own; int more;"));
     QCOMPARE(QFileInfo(path).isFile(), false);
     QCOMPARE(QFileInfo::exists(path), how == QLatin1String("pipe"));
@@ -551,8 +492,8 @@ void TestDocument::failedSaveLeavesOldFileWhole()
     QVERIFY(writeBytes(path, old));
     QVERIFY(writeBytes(victim, old));
     f.user.will({path});
-    f.w.mnuFileOpen->trigger();
-    QCOMPARE(f.w.curFileName, path);
+    f.ui.mnuFileOpen->trigger();
+    QCOMPARE(f.fileName(), path);
 
     if (target == QLatin1String("full disk")) {
         QFile filler(mountPoint + "/filler");
@@ -571,11 +512,12 @@ void TestDocument::failedSaveLeavesOldFileWhole()
         QVERIFY(readBytes(victim) != old);
     }
 
-    f.w.rt1->insertPlainText(QString::fromLatin1(longer));
-    f.w.mnuFileSave->trigger();
+    f.ui.rt1->insertPlainText(QString::fromLatin1(longer));
+    f.ui.mnuFileSave->trigger();
     QCOMPARE(readBytes(path), old);
-    QCOMPARE(f.lastNote(), QStringLiteral("\r\n保存失败：") + path);
-    QVERIFY(f.w.modified);
+    QVERIFY2(notesMatch(f.lastNote(), "\r\n保存失败：" + path + "（…）"),
+             qPrintable(f.lastNote()));
+    QVERIFY(f.modified());
 #endif
 }
 
@@ -589,11 +531,11 @@ void TestDocument::gbkRoundTrip()
         "293ba3ac0d0a7d0d0a");
     QVERIFY(writeBytes(path, bytes));
     f.user.will({path});
-    f.w.mnuFileOpen->trigger();
-    QVERIFY(f.w.rt1->Text().contains(QStringLiteral("中文")));
+    f.ui.mnuFileOpen->trigger();
+    QVERIFY(f.ui.rt1->Text().contains(QStringLiteral("中文")));
     f.type(QStringLiteral("x"));
-    QTest::keyClick(f.w.rt1, Qt::Key_Backspace);
-    f.w.mnuFileSave->trigger();
+    QTest::keyClick(f.ui.rt1, Qt::Key_Backspace);
+    f.ui.mnuFileSave->trigger();
     QCOMPARE(readBytes(path), bytes);
 }
 

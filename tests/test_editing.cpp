@@ -3,6 +3,8 @@
 #include "platform/appsetup.h"
 #include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "support/modaluser.h"
+#include "support/parts.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +34,7 @@ struct Window
 {
     QTemporaryDir dir;
     std::unique_ptr<frmmain> w;
+    std::unique_ptr<Parts> ui;
 
     explicit Window(const QList<QPair<QString, QString>> &files = {})
     {
@@ -40,21 +42,23 @@ struct Window
         for (const auto &[name, text] : files)
             TextFile::writeText(dir.filePath("function/" + name), text);
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
+        ui = std::make_unique<Parts>(w.get());
         w->resize(900, 600); // room for the editor above the pane
         w->show();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get()))
             qWarning("window not active");
-        w->rt1->setFocus();
+        ui->rt1->setFocus();
     }
-    frmmain *operator->() const { return w.get(); }
+    const Parts *operator->() const { return ui.get(); }
+    bool modified() const { return ui->rt1->document()->isModified(); }
 
     void setEditor(const QString &text, int selStart, int selLength)
     {
-        w->rt1->setText(text);
-        w->rt1->setSelStart(selStart);
-        w->rt1->setSelLength(selLength);
-        w->modified = false;
+        ui->rt1->setText(text);
+        ui->rt1->setSelStart(selStart);
+        ui->rt1->setSelLength(selLength);
+        ui->rt1->document()->setModified(false);
     }
 };
 
@@ -77,27 +81,6 @@ void fillClipboard(Clip kind)
         clipboard()->clear();
     }
 }
-
-// Answers any message box the code under test shows, recording its title and text.
-class MessageWatcher : public QObject
-{
-public:
-    QStringList seen;
-    MessageWatcher()
-    {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                seen << box->windowTitle() << box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
 
 QString lines(int count)
 {
@@ -175,7 +158,7 @@ void TestEditing::enablingRule()
     guard.start();
     const QPoint inEditor = w->rt1->viewport()->mapTo(w.w.get(), QPoint(20, 10));
     if (rightClick) // through the window, which also raises the context-menu request
-        QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, inEditor);
+        QTest::mousePress(w.w->windowHandle(), Qt::RightButton, {}, inEditor);
     else
         QTest::keyClick(w.w.get(), Qt::Key_E, Qt::AltModifier);
     QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(w->mnuEdit));
@@ -185,7 +168,7 @@ void TestEditing::enablingRule()
     QVERIFY(w->mnuEditDSelectAll->isEnabled());
     w->mnuEdit->hide();
     if (rightClick)
-        QTest::mouseRelease(w->windowHandle(), Qt::RightButton, {}, inEditor);
+        QTest::mouseRelease(w.w->windowHandle(), Qt::RightButton, {}, inEditor);
 
     // The left and middle buttons pop nothing up.
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
@@ -243,12 +226,12 @@ void TestEditing::editCommands()
     w->Text2->setFocus(); // Paste gives the editor the focus itself
     if (command == "delete")
         w->rt1->setFocus(); // Delete goes to the focus widget, normally the editor
-    w->modified = false;
+    w->rt1->document()->setModified(false);
     actions[command]->trigger();
     QTRY_COMPARE(w->rt1->Text(), expectedText);
     QCOMPARE(w->rt1->SelStart(), caret);
     QCOMPARE(w->rt1->SelLength(), expectedLength);
-    QCOMPARE(w->modified, modified);
+    QCOMPARE(w.modified(), modified);
     QCOMPARE(clipboard()->text(), expectedClipboard);
     QCOMPARE(clipboard()->mimeData()->formats(), QStringList{"text/plain"});
 }
@@ -333,13 +316,13 @@ void TestEditing::goToLine()
     w->Text2->setFocus();
     w->Text2->setText(entry);
     {
-        MessageWatcher watcher;
+        ModalUser user(message ? QStringList{"ok"} : QStringList());
         QTest::mouseClick(w->Command3, Qt::LeftButton);
         QCoreApplication::processEvents();
-        const QStringList shown{"提示", "查找行已经超过文本尾"};
-        QCOMPARE(watcher.seen, message ? shown : QStringList());
+        const QStringList shown{"提示", "查找行已经超过文本尾", "确定"};
+        QCOMPARE(user.boxes(), message ? shown : QStringList());
     }
-    QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->rt1));
+    QCOMPARE(w.w->focusWidget(), static_cast<QWidget *>(w->rt1));
     QCOMPARE(w->rt1->SelStart(), selStart < 0 ? 1 : selStart);
     QCOMPARE(w->rt1->SelLength(), selStart < 0 ? 1 : selLength);
     QCOMPARE(w->rt1->Text(), text);
@@ -376,13 +359,13 @@ void TestEditing::libraryInsert()
               {"plain.txt", "int x;\r\n"},
               {"tight.txt", "#include <stdio.h>\r\n"},
               {"empty.txt", ""}});
-    const int index = w->Combo1[0]->findText(entry);
+    const int index = w->Combo1_0->findText(entry);
     QVERIFY(index >= 0);
-    w->Combo1[0]->setCurrentIndex(index);
+    w->Combo1_0->setCurrentIndex(index);
     w->Text1->setText("before");
-    QTest::mouseClick(w->Command2[0], Qt::LeftButton);
+    QTest::mouseClick(w->Command2_0, Qt::LeftButton);
     QCOMPARE(w->Text1->text(), staged == "keep" ? QStringLiteral("before") : staged);
-    QVERIFY(!w->modified); // the editor is never touched
+    QVERIFY(!w.modified()); // the editor is never touched
     QCOMPARE(w->rt1->Text(), QString());
 }
 
@@ -391,21 +374,21 @@ void TestEditing::functionInsert()
     Window w({{"load.txt", "a#\r\nb#\r\n"},
               {"a.txt", "# include <a.h>\r\nif (x)vbcrlf{VBCRLF}\r\nf();\r\n"},
               {"b.txt", "# include <b.h>\r\n"}});
-    QCOMPARE(w->Combo1[1]->currentIndex(), 0);
-    w->Combo1[1]->setCurrentIndex(1);
-    QTest::mouseClick(w->Command2[1], Qt::LeftButton);
+    QCOMPARE(w->Combo1_1->currentIndex(), 0);
+    w->Combo1_1->setCurrentIndex(1);
+    QTest::mouseClick(w->Command2_1, Qt::LeftButton);
     QCOMPARE(w->Text1->text(), QStringLiteral("f();"));
-    w->Combo1[1]->setCurrentIndex(0);
-    QTest::mouseClick(w->Command2[1], Qt::LeftButton);
+    w->Combo1_1->setCurrentIndex(0);
+    QTest::mouseClick(w->Command2_1, Qt::LeftButton);
     QCOMPARE(w->Text1->text(), QStringLiteral("if (x)vbcrlf{VBCRLF}")); // tokens and all
 
     // A library without templates leaves nothing to stage.
-    w->Combo1[0]->setFocus();
-    QTest::keyClick(w->Combo1[0], Qt::Key_Down);
-    QCOMPARE(w->Combo1[1]->count(), 0);
-    QTest::mouseClick(w->Command2[1], Qt::LeftButton);
+    w->Combo1_0->setFocus();
+    QTest::keyClick(w->Combo1_0, Qt::Key_Down);
+    QCOMPARE(w->Combo1_1->count(), 0);
+    QTest::mouseClick(w->Command2_1, Qt::LeftButton);
     QCOMPARE(w->Text1->text(), QStringLiteral("if (x)vbcrlf{VBCRLF}"));
-    QVERIFY(!w->modified);
+    QVERIFY(!w.modified());
 }
 
 void TestEditing::insertStaged_data()
@@ -468,7 +451,7 @@ void TestEditing::insertStaged()
     QTRY_COMPARE(w->rt1->Text(), expected);
     QCOMPARE(w->rt1->SelStart(), caret);
     QCOMPARE(w->rt1->SelLength(), 0);
-    QCOMPARE(w->modified, expected != text);
+    QCOMPARE(w.modified(), expected != text);
     QCOMPARE(w->Text1->text(), staged); // kept for the next press
     QCOMPARE(clipboard()->text(), expectedClipboard);
 }

@@ -1,7 +1,8 @@
 // The message pane: banner, append-only growth, clear, caret always at the end.
 #include "app/frmmain.h"
-#include "build/messagepane.h"
 #include "platform/richtextbox.h"
+#include "support/parts.h"
+#include "toolchain/messagepane.h"
 
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -28,50 +29,52 @@ void TestPane::appendsAndClears()
 {
     QTemporaryDir dir;
     frmmain w(dir.path(), {});
+    const Parts ui(&w);
     const QString banner = QStringLiteral("Wrenpad windows版 作者：Halvern Ostrin");
     QCOMPARE(MessagePane::kBanner, banner);
-    QCOMPARE(w.tx1->Text(), banner + "\r\n");
+    QCOMPARE(ui.tx1->Text(), banner + "\r\n");
 
     // After start-up the first note shows an empty line under the banner.
-    w.pane->appendToPane(QStringLiteral("\r\n新建文件"));
+    ui.pane->appendToPane(QStringLiteral("\r\n新建文件"));
     const QString block = QStringLiteral("\r\n              编译成功\r\n"
                                          "******************************************\r\n");
-    w.pane->appendToPane(block);
-    w.pane->appendToPane(QStringLiteral("\r\n打开文件：/tmp/a.c"));
-    QCOMPARE(w.tx1->Text(), banner + "\r\n\r\n新建文件" + block + "\r\n打开文件：/tmp/a.c");
+    ui.pane->appendToPane(block);
+    ui.pane->appendToPane(QStringLiteral("\r\n打开文件：/tmp/a.c"));
+    QCOMPARE(ui.tx1->Text(), banner + "\r\n\r\n新建文件" + block + "\r\n打开文件：/tmp/a.c");
 
     // After a clear the first block follows the banner line directly.
-    w.pane->Menu_cls_Click();
-    QCOMPARE(w.tx1->Text(), banner);
-    w.pane->Menu_cls_Click();
-    QCOMPARE(w.tx1->Text(), banner);
-    w.pane->appendToPane(QStringLiteral("\r\n保存文件：/tmp/b.c"));
-    QCOMPARE(w.tx1->Text(), banner + "\r\n保存文件：/tmp/b.c");
+    ui.pane->Menu_cls_Click();
+    QCOMPARE(ui.tx1->Text(), banner);
+    ui.pane->Menu_cls_Click();
+    QCOMPARE(ui.tx1->Text(), banner);
+    ui.pane->appendToPane(QStringLiteral("\r\n保存文件：/tmp/b.c"));
+    QCOMPARE(ui.tx1->Text(), banner + "\r\n保存文件：/tmp/b.c");
 }
 
 void TestPane::caretFollowsEveryChange()
 {
     QTemporaryDir dir;
     frmmain w(dir.path(), {});
+    const Parts ui(&w);
     w.show();
-    verifyCaretAtEnd(w.tx1);
+    verifyCaretAtEnd(ui.tx1);
 
     // A user's selection in the pane is dropped by the next append.
-    w.tx1->setSelStart(0);
-    w.tx1->setSelLength(7);
-    QCOMPARE(w.tx1->SelText(), QStringLiteral("Wrenpad"));
-    w.pane->appendToPane(QStringLiteral("\r\nline"));
-    verifyCaretAtEnd(w.tx1);
+    ui.tx1->setSelStart(0);
+    ui.tx1->setSelLength(7);
+    QCOMPARE(ui.tx1->SelText(), QStringLiteral("Wrenpad"));
+    ui.pane->appendToPane(QStringLiteral("\r\nline"));
+    verifyCaretAtEnd(ui.tx1);
 
-    w.tx1->setSelStart(0);
-    w.pane->Menu_cls_Click();
-    verifyCaretAtEnd(w.tx1);
+    ui.tx1->setSelStart(0);
+    ui.pane->Menu_cls_Click();
+    verifyCaretAtEnd(ui.tx1);
 
     // The last line is in view.
     for (int i = 0; i < 200; ++i)
-        w.pane->appendToPane(QStringLiteral("\r\n%1").arg(i));
+        ui.pane->appendToPane(QStringLiteral("\r\n%1").arg(i));
     QCoreApplication::processEvents();
-    const QScrollBar *bar = w.tx1->verticalScrollBar();
+    const QScrollBar *bar = ui.tx1->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
 }
@@ -80,27 +83,29 @@ void TestPane::clearCommandOnF1()
 {
     QTemporaryDir dir;
     frmmain w(dir.path(), {});
+    const Parts ui(&w);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.pane->appendToPane(QStringLiteral("\r\nsomething"));
+    ui.pane->appendToPane(QStringLiteral("\r\nsomething"));
     QTest::keyClick(&w, Qt::Key_F1);
-    QCOMPARE(w.tx1->Text(), MessagePane::kBanner);
-    verifyCaretAtEnd(w.tx1);
+    QCOMPARE(ui.tx1->Text(), MessagePane::kBanner);
+    verifyCaretAtEnd(ui.tx1);
 }
 
 void TestPane::longLogIsKeptWhole()
 {
     QTemporaryDir dir;
     frmmain w(dir.path(), {});
-    QString expected = w.tx1->Text();
+    const Parts ui(&w);
+    QString expected = ui.tx1->Text();
     for (int i = 0; i < 10000; ++i) {
         const QString block = QStringLiteral("\r\n第%1行 output").arg(i);
-        w.pane->appendToPane(block);
+        ui.pane->appendToPane(block);
         expected += block;
     }
-    QCOMPARE(w.tx1->Text(), expected);
-    QCOMPARE(w.tx1->document()->blockCount(), 10002);
-    verifyCaretAtEnd(w.tx1);
+    QCOMPARE(ui.tx1->Text(), expected);
+    QCOMPARE(ui.tx1->document()->blockCount(), 10002);
+    verifyCaretAtEnd(ui.tx1);
 }
 
 QTEST_MAIN(TestPane)

@@ -5,11 +5,11 @@
 #include "platform/paths.h"
 #include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "support/files.h"
+#include "support/modaluser.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,19 +21,6 @@ namespace {
 const QByteArray kZhongwenGbk = QByteArray::fromHex("d6d0cec4");
 const QString kZhongwen = QStringLiteral("中文");
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 
@@ -250,37 +237,46 @@ void TestPlatform::shiftEnterStartsALine()
     QCOMPARE(box.Text(), QStringLiteral("a\r\n\r\nb"));
 }
 
+// A file read into the box and written back from its raw text, as the document commands do.
 void TestPlatform::loadAndSave()
 {
     QTemporaryDir dir;
     const QByteArray gbk = "int main()\r\n{ /* " + kZhongwenGbk + " */\r\n}\r\n";
     const QString source = dir.filePath("a.c");
-    writeBytes(source, gbk);
+    QVERIFY(writeBytes(source, gbk));
 
     RichTextBox box;
-    QVERIFY(box.FileName().isEmpty());
     QSignalSpy change(&box, &RichTextBox::Change);
-    QVERIFY(box.LoadFile(source, 1));
+    QString text;
+    QString error;
+    QVERIFY(TextFile::readText(source, &text, &error));
+    box.setText(text);
     QVERIFY(change.count() > 0);
     QCOMPARE(box.Text(), QStringLiteral("int main()\r\n{ /* 中文 */\r\n}\r\n"));
-    QCOMPARE(box.FileName(), source);
 
     // Unchanged text saves back byte for byte.
     const QString copy = dir.filePath("b.c");
-    QVERIFY(box.SaveFile(copy, 1));
+    QVERIFY(TextFile::writeText(copy, box.document()->toRawText(), &error));
     QCOMPARE(readBytes(copy), gbk);
 
     // LF-only lines load intact and save with CR LF.
-    writeBytes(source, "a\nb\n");
-    QVERIFY(box.LoadFile(source, 1));
+    QVERIFY(writeBytes(source, "a\nb\n"));
+    QVERIFY(TextFile::readText(source, &text, &error));
+    box.setText(text);
     QCOMPARE(box.Text(), QStringLiteral("a\r\nb\r\n"));
+    QVERIFY(TextFile::writeText(copy, box.document()->toRawText(), &error));
+    QCOMPARE(readBytes(copy), QByteArray("a\r\nb\r\n"));
 
-    // A folder or a missing file fails and leaves text and name alone.
-    QVERIFY(!box.LoadFile(dir.path(), 1));
-    QVERIFY(!box.LoadFile(dir.filePath("missing.c"), 1));
-    QCOMPARE(box.Text(), QStringLiteral("a\r\nb\r\n"));
-    QCOMPARE(box.FileName(), source);
-    QVERIFY(!box.SaveFile(dir.filePath("no/such/folder.c"), 1));
+    // A folder, a missing file or a missing folder fails with the system's reason.
+    for (const QString &path : {dir.path(), dir.filePath("missing.c")}) {
+        error.clear();
+        QVERIFY2(!TextFile::readText(path, &text, &error), qPrintable(path));
+        QVERIFY2(!error.isEmpty(), qPrintable(path));
+    }
+    error.clear();
+    QVERIFY(!TextFile::writeText(dir.filePath("no/such/folder.c"), box.Text(), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("no")));
 }
 
 void TestPlatform::manualDrop()
@@ -316,36 +312,24 @@ void TestPlatform::dialogFilter()
 void TestPlatform::messageBoxes()
 {
     AppSetup::loadChineseTranslation(*qApp);
-    QStringList seen;
-    const auto answer = [&seen](QMessageBox::StandardButton press) {
-        QTimer::singleShot(0, [&seen, press] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            QCOMPARE(box->icon(), QMessageBox::NoIcon);
-            seen << box->windowTitle() << box->text();
-            for (QAbstractButton *b : box->buttons())
-                seen << b->text();
-            if (box->defaultButton())
-                seen << "default:" + box->defaultButton()->text();
-            // Yes or No is the only way out: Esc and closing the box answer nothing.
-            if (press == QMessageBox::No) {
-                QTest::keyClick(box, Qt::Key_Escape);
-                box->close();
-                QVERIFY(box->isVisible());
-            }
-            box->button(press)->click();
-        });
+    ModalUser user({"no"});
+    // Yes or No is the only way out: Esc and closing the box answer nothing.
+    user.beforeAnswering = [](QWidget *box) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close();
+        QVERIFY(box->isVisible());
     };
-    answer(QMessageBox::No);
     QCOMPARE(MsgBox::show(nullptr, "文件已修改，是否存盘？", MsgBox::Buttons::YesNo, "新建文件"),
              MsgBox::Result::No);
-    QCOMPARE(seen, (QStringList{"新建文件", "文件已修改，是否存盘？", "是(&Y)", "否(&N)",
-                                "default:是(&Y)"}));
-    seen.clear();
-    answer(QMessageBox::Ok);
+    QCOMPARE(user.boxes(), (QStringList{"新建文件", "文件已修改，是否存盘？", "是(&Y)", "否(&N)"}));
+    QCOMPARE(user.seen.first().defaultButton, QStringLiteral("是(&Y)"));
+
+    user.will({"ok"});
+    user.beforeAnswering = nullptr;
     QCOMPARE(MsgBox::show(nullptr, "帮助文件不存在", MsgBox::Buttons::OkOnly, "错误"),
              MsgBox::Result::Ok);
-    QCOMPARE(seen, (QStringList{"错误", "帮助文件不存在", "确定", "default:确定"}));
+    QCOMPARE(user.boxes(), (QStringList{"错误", "帮助文件不存在", "确定"}));
+    QCOMPARE(user.seen.first().defaultButton, QStringLiteral("确定"));
 }
 
 QTEST_MAIN(TestPlatform)

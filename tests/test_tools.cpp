@@ -1,6 +1,10 @@
 // Tools and Help: Notepad, the ASCII table window, the help page and the About box.
 #include "app/frmmain.h"
 #include "platform/appsetup.h"
+#include "platform/launcher.h"
+#include "support/files.h"
+#include "support/modaluser.h"
+#include "support/parts.h"
 #include "tools/frmabout.h"
 #include "tools/tools.h"
 
@@ -8,34 +12,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// Answers the next modal message box with OK, recording its title, text and buttons.
-struct MessageBoxWatch
-{
-    QStringList seen;
-    void arm()
-    {
-        QTimer::singleShot(0, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            seen << box->windowTitle() << box->text();
-            for (QAbstractButton *b : box->buttons())
-                seen << b->text();
-            if (box->icon() != QMessageBox::NoIcon)
-                seen << "icon";
-            box->button(QMessageBox::Ok)->click();
-        });
-    }
-};
 
 QList<frmAbout *> tableWindows()
 {
@@ -44,15 +26,6 @@ QList<frmAbout *> tableWindows()
         if (auto *table = qobject_cast<frmAbout *>(w))
             found << table;
     return found;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions extra = {})
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    QVERIFY(f.setPermissions(f.permissions() | extra));
 }
 
 } // namespace
@@ -88,9 +61,10 @@ void TestTools::asciiWindowIsSingleAndRecreated()
 {
     QTemporaryDir dir;
     frmmain w(dir.path(), {});
+    const Parts ui(&w);
     w.show();
     for (int i = 0; i < 5; ++i) // pressed many times quickly
-        w.Menu_View->trigger();
+        ui.Menu_View->trigger();
     QCOMPARE(tableWindows().size(), 1);
     QPointer<frmAbout> table = tableWindows().first();
     QCOMPARE(table->windowTitle(), QStringLiteral("ASCII码对照表"));
@@ -109,9 +83,9 @@ void TestTools::asciiWindowIsSingleAndRecreated()
     QVERIFY(table->isVisible());
     QVERIFY(table->close());
     QTRY_VERIFY(table.isNull());
-    QVERIFY(!w.tools->asciiTable());
+    QVERIFY(!ui.tools->asciiTable());
 
-    w.Menu_View->trigger();
+    ui.Menu_View->trigger();
     QCOMPARE(tableWindows().size(), 1);
     QVERIFY(tableWindows().first()->isVisible());
 }
@@ -197,7 +171,7 @@ void TestTools::helpContents()
     QVERIFY(QDir(dir.path()).mkpath("bin"));
     const QString page = dir.filePath("bin/help.htm");
     if (what == "file")
-        writeFile(page, "<html></html>");
+        QVERIFY(writeBytes(page, "<html></html>"));
     else if (what == "folder")
         QVERIFY(QDir().mkpath(page));
 
@@ -205,18 +179,18 @@ void TestTools::helpContents()
     m_opened.clear();
     QDesktopServices::setUrlHandler("file", this, "openUrl");
     frmmain w(dir.path(), {});
-    MessageBoxWatch watch;
-    watch.arm();
-    w.mnuHelpContents->trigger();
+    const Parts ui(&w);
+    ModalUser user({"ok"});
+    ui.mnuHelpContents->trigger();
     QCoreApplication::processEvents();
     QDesktopServices::unsetUrlHandler("file");
 
     if (what == "file") {
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(page)});
-        QCOMPARE(watch.seen, QStringList{});
+        QCOMPARE(user.kinds(), QStringList{});
     } else {
         QVERIFY(m_opened.isEmpty());
-        QCOMPARE(watch.seen, (QStringList{"错误", "帮助文件不存在", "确定"}));
+        QCOMPARE(user.boxes(), (QStringList{"错误", "帮助文件不存在", "确定"}));
     }
 }
 
@@ -224,14 +198,14 @@ void TestTools::about()
 {
     QTemporaryDir dir;
     frmmain w(dir.path(), {});
-    MessageBoxWatch watch;
-    watch.arm();
-    w.mnuHelpAbout->trigger();
+    const Parts ui(&w);
+    ModalUser user({"ok"});
+    ui.mnuHelpAbout->trigger();
     const QString text = QStringLiteral("               Wrenpad Windows版\r\n"
                                         "       作者：Halvern Ostrin\r\n"
                                         "主页:https://www.example.com/wrenpad\r\n"
                                         "         邮箱:wrenpad@example.org");
-    QCOMPARE(watch.seen, (QStringList{"关于Wrenpad Windows版", text, "确定"}));
+    QCOMPARE(user.boxes(), (QStringList{"关于Wrenpad Windows版", text, "确定"}));
 }
 
 void TestTools::notepadStartsFirstEditorFound()
@@ -241,9 +215,9 @@ void TestTools::notepadStartsFirstEditorFound()
     QTemporaryDir dir;
     const QString marks = dir.filePath("marks");
     const QByteArray script = "#!/bin/sh\necho \"$0\" >> '" + marks.toUtf8() + "'\n";
-    writeFile(dir.filePath("gnome-text-editor"), script);
-    writeFile(dir.filePath("gedit"), script, QFile::ExeOwner);
-    writeFile(dir.filePath("kate"), script, QFile::ExeOwner);
+    QVERIFY(writeBytes(dir.filePath("gnome-text-editor"), script));
+    QVERIFY(writeBytes(dir.filePath("gedit"), script, QFile::ExeOwner));
+    QVERIFY(writeBytes(dir.filePath("kate"), script, QFile::ExeOwner));
     QVERIFY(QDir(dir.path()).mkdir("empty"));
     const QByteArray path = qgetenv("PATH");
     auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
@@ -255,20 +229,16 @@ void TestTools::notepadStartsFirstEditorFound()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_F8);
     QTest::keyClick(&w, Qt::Key_F8);
-    auto started = [&] {
-        QFile f(marks);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n')
-                                           : QStringList{};
-    };
+    auto started = [&] { return QString::fromUtf8(readBytes(marks)).split('\n', Qt::SkipEmptyParts); };
     const QString gedit = dir.filePath("gedit");
-    QTRY_COMPARE(started(), (QStringList{gedit, gedit, ""}));
+    QTRY_COMPARE(started(), (QStringList{gedit, gedit}));
 
     // No editor installed: F8 does nothing.
     qputenv("PATH", dir.filePath("empty").toUtf8());
-    QVERIFY(Tools::notepadProgram().isEmpty());
+    QVERIFY(Launcher::textEditor().isEmpty());
     QTest::keyClick(&w, Qt::Key_F8);
     QTest::qWait(200);
-    QCOMPARE(started().size(), 3);
+    QCOMPARE(started().size(), 2);
 }
 
 void TestTools::desktopEntry_data()
@@ -299,9 +269,8 @@ void TestTools::desktopEntry()
                               "-P", script});
         QVERIFY(install.waitForFinished());
         QCOMPARE(install.exitCode(), 0);
-        QFile written(folder + "/wrenpad.desktop");
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(written.readAll()).split('\n');
+        const QStringList lines =
+            QString::fromUtf8(readBytes(folder + "/wrenpad.desktop")).split('\n');
         QVERIFY2(lines.contains(QStringLiteral("Exec=\"%1/%2/wrenpad\" %f").arg(dir.path(), exec)),
                  qPrintable(given));
         QVERIFY2(lines.contains(QStringLiteral("Icon=%1/wrenpad.png").arg(folder)),

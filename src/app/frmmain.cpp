@@ -1,7 +1,7 @@
 #include "app/frmmain.h"
 
-#include "build/buildrun.h"
-#include "build/messagepane.h"
+#include "toolchain/buildrun.h"
+#include "toolchain/messagepane.h"
 #include "document/document.h"
 #include "editing/caretline.h"
 #include "editing/editmenu.h"
@@ -17,7 +17,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +24,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTimer>
+#include <QTextDocument>
 
 #include <limits>
 
@@ -76,35 +75,34 @@ frmmain::frmmain(const QString &exeFolder, const QStringList &arguments, QWidget
     setWindowIcon(QIcon(QStringLiteral(":/wrenpad.png")));
     setFont(songFont(9));
     createControls();
-    createMenus();
+    createSubsystems();
+    createFileMenu();
+    createEditMenu();
+    createToolsMenu();
+    createRunMenu();
+    createHelpMenu();
+    Form_Load(arguments);
+}
+
+// The subsystems get only the controls they touch; what they report goes to the pane.
+void frmmain::createSubsystems()
+{
     pane = new MessagePane(tx1, this);
     tools = new Tools(this, [this] { return binDir(); }, this);
-    connect(Menu_openNote, &QAction::triggered, tools, &Tools::Menu_openNote_Click);
-    connect(Menu_View, &QAction::triggered, tools, &Tools::Menu_View_Click);
-    connect(mnuHelpContents, &QAction::triggered, tools, &Tools::mnuHelpContents_Click);
-    connect(mnuHelpAbout, &QAction::triggered, tools, &Tools::mnuHelpAbout_Click);
     templates = new Templates(Combo1, Command2, Text1, Command1, rt1, [this] { return functionDir(); },
                               this);
-    editMenu = new EditMenu({mnuEdit, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditdel,
-                             mnuEditDSelectAll},
-                            rt1, this);
+    editMenu = new EditMenu(rt1, this);
     caretLine = new CaretLine(rt1, Label2, Text2, Command3, editMenu, this);
-    connect(rt1, &RichTextBox::Change, this, &frmmain::rt1_Change);
-    document = new Document({this, rt1, cmd1, mnuFileSave, pane, &modified, &curFileName,
-                             [this] { recolourEditor(); }},
-                            this);
-    connect(mnuFile, &QMenu::aboutToShow, document, &Document::mnuFile_Click);
-    connect(mnuFileNew, &QAction::triggered, document, &Document::mnuFileNew_Click);
-    connect(mnuFileOpen, &QAction::triggered, document, &Document::mnuFileOpen_Click);
-    connect(mnuFileSave, &QAction::triggered, document, &Document::mnuFileSave_Click);
-    connect(mnuFileSaveAs, &QAction::triggered, document, &Document::mnuFileSaveAs_Click);
-    connect(mnuFileExit, &QAction::triggered, document, &Document::mnuFileExit_Click);
+
+    document = new Document({this, rt1, cmd1, kYellow}, this);
+    connect(document, &Document::note, pane, &MessagePane::note);
     connect(rt1, &RichTextBox::OLEDragDrop, document, &Document::rt1_OLEDragDrop);
-    buildRun = new BuildRun(rt1, pane, Timer1, cmd1, [this] { return binDir(); }, this);
-    connect(Menu_Compile, &QAction::triggered, buildRun, &BuildRun::Menu_Compile_Click);
-    connect(Menu_RunEXE, &QAction::triggered, buildRun, &BuildRun::Menu_RunEXE_Click);
-    connect(Timer1, &QTimer::timeout, buildRun, &BuildRun::Timer1_Timer);
-    Form_Load(arguments);
+
+    buildRun = new BuildRun([this] { return rt1->document()->toRawText(); },
+                            [this] { return binDir(); }, cmd1, this);
+    connect(buildRun, &BuildRun::note, pane, &MessagePane::note);
+    connect(buildRun, &BuildRun::compilerMessages, pane, &MessagePane::appendToPane);
+    connect(buildRun, &BuildRun::report, pane, &MessagePane::appendToPane);
 }
 
 void frmmain::createControls()
@@ -188,58 +186,117 @@ void frmmain::createControls()
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     rt1->setFocus();
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
     cmd1 = new CommonDialog(this);
+    cmd1->setObjectName(QStringLiteral("cmd1"));
+
+    // Tests and tools find each control by its name.
+    const std::initializer_list<std::pair<QObject *, const char *>> names{
+        {rt1, "rt1"},           {tx1, "tx1"},           {Label1, "Label1"},
+        {Label2, "Label2"},     {Label3, "Label3"},     {Label4, "Label4"},
+        {Label5[0], "Label5_0"}, {Label6, "Label6"},    {Combo1[0], "Combo1_0"},
+        {Combo1[1], "Combo1_1"}, {Command1, "Command1"}, {Command2[0], "Command2_0"},
+        {Command2[1], "Command2_1"}, {Command3, "Command3"}, {Text1, "Text1"},
+        {Text2, "Text2"}};
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
-void frmmain::createMenus()
+namespace {
+
+QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
 {
-    QMenuBar *bar = menuBar();
-    auto item = [](QMenu *menu, const QString &caption, const QKeySequence &shortcut = {}) {
-        QAction *action = menu->addAction(caption);
-        action->setShortcut(shortcut);
-        return action;
-    };
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
 
-    mnuFile = bar->addMenu(QStringLiteral("文件(&F)"));
-    mnuFileNew = item(mnuFile, QStringLiteral("新建(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuFileOpen = item(mnuFile, QStringLiteral("打开(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuFileBar1 = mnuFile->addSeparator();
-    mnuFileSave = item(mnuFile, QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuFileSaveAs = item(mnuFile, QStringLiteral("另存为(&A)..."));
-    mnuFileBar2 = mnuFile->addSeparator();
-    mnuFileExit = item(mnuFile, QStringLiteral("退出(&X)"));
+// One menu item: created, named, given its shortcut and connected to its handler.
+template <class Receiver, class Handler>
+QAction *addItem(QMenu *menu, const char *name, const QString &caption,
+                 const QKeySequence &shortcut, Receiver *receiver, Handler handler)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    QObject::connect(action, &QAction::triggered, receiver, handler);
+    return action;
+}
 
+} // namespace
+
+void frmmain::createFileMenu()
+{
+    mnuFile = addMenu(menuBar(), "mnuFile", QStringLiteral("文件(&F)"));
+    addItem(mnuFile, "mnuFileNew", QStringLiteral("新建(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N),
+            document, &Document::mnuFileNew_Click);
+    addItem(mnuFile, "mnuFileOpen", QStringLiteral("打开(&O)"),
+            QKeySequence(Qt::CTRL | Qt::Key_O), document, &Document::mnuFileOpen_Click);
+    mnuFile->addSeparator();
+    mnuFileSave = addItem(mnuFile, "mnuFileSave", QStringLiteral("保存(&S)"),
+                          QKeySequence(Qt::CTRL | Qt::Key_S), document,
+                          &Document::mnuFileSave_Click);
+    // Save is on exactly while the document has unsaved changes.
+    connect(rt1->document(), &QTextDocument::modificationChanged, mnuFileSave,
+            &QAction::setEnabled);
+    addItem(mnuFile, "mnuFileSaveAs", QStringLiteral("另存为(&A)..."), {}, document,
+            &Document::mnuFileSaveAs_Click);
+    mnuFile->addSeparator();
+    addItem(mnuFile, "mnuFileExit", QStringLiteral("退出(&X)"), {}, document,
+            &Document::mnuFileExit_Click);
+}
+
+void frmmain::createEditMenu()
+{
     // The key names are part of the captions; the editor handles those keys itself.
-    mnuEdit = bar->addMenu(QStringLiteral("编辑(&E)"));
-    mnuEditCut = item(mnuEdit, QStringLiteral("剪切(&T)            Ctrl+X"));
-    mnuEditCopy = item(mnuEdit, QStringLiteral("复制(&C)            Ctrl+C"));
-    mnuEditPaste = item(mnuEdit, QStringLiteral("粘贴(&P)            Ctrl+V"));
-    mnuEditBar2 = mnuEdit->addSeparator();
-    mnuEditdel = item(mnuEdit, QStringLiteral("删除(&D)            Del"));
-    mnuEditDSelectAll = item(mnuEdit, QStringLiteral("全部选定(&A)    Ctrl+A"));
-
-    Menu_Tools = bar->addMenu(QStringLiteral("工具(&T)"));
-    Menu_openNote = item(Menu_Tools, QStringLiteral("记事本(&N)"), QKeySequence(Qt::Key_F8));
-    Menu_View = item(Menu_Tools, QStringLiteral("查看ASCII码(&V)"));
-
-    Menu_Run = bar->addMenu(QStringLiteral("运行(&R)"));
-    Menu_RunEXE = item(Menu_Run, QStringLiteral("运行程序(&R)"), QKeySequence(Qt::Key_F9));
-    Menu_Compile = item(Menu_Run, QStringLiteral("编译(&C)"), QKeySequence(Qt::Key_F5));
-    Menu_cls = item(Menu_Run, QStringLiteral("清除状态栏(&C)"), QKeySequence(Qt::Key_F1));
-
-    mnuHelp = bar->addMenu(QStringLiteral("帮助(&H)"));
-    mnuHelpContents = item(mnuHelp, QStringLiteral("目录(&C)"));
-    mnuHelpBar1 = mnuHelp->addSeparator();
-    mnuHelpAbout = item(mnuHelp, QStringLiteral("关于(&A)..."));
-
-    connect(Menu_cls, &QAction::triggered, this, [this] { pane->Menu_cls_Click(); });
+    mnuEdit = addMenu(menuBar(), "mnuEdit", QStringLiteral("编辑(&E)"));
+    connect(mnuEdit, &QMenu::aboutToShow, editMenu, &EditMenu::mnuEdit_Click);
+    EditMenu::Items items;
+    items.mnuEdit = mnuEdit;
+    items.mnuEditCut = addItem(mnuEdit, "mnuEditCut", QStringLiteral("剪切(&T)            Ctrl+X"),
+                               {}, editMenu, &EditMenu::mnuEditCut_Click);
+    items.mnuEditCopy = addItem(mnuEdit, "mnuEditCopy",
+                                QStringLiteral("复制(&C)            Ctrl+C"), {}, editMenu,
+                                &EditMenu::mnuEditCopy_Click);
+    items.mnuEditPaste = addItem(mnuEdit, "mnuEditPaste",
+                                 QStringLiteral("粘贴(&P)            Ctrl+V"), {}, editMenu,
+                                 &EditMenu::mnuEditPaste_Click);
+    mnuEdit->addSeparator();
+    items.mnuEditdel = addItem(mnuEdit, "mnuEditdel", QStringLiteral("删除(&D)            Del"),
+                               {}, editMenu, &EditMenu::mnuEditdel_Click);
+    items.mnuEditDSelectAll = addItem(mnuEdit, "mnuEditDSelectAll",
+                                      QStringLiteral("全部选定(&A)    Ctrl+A"), {}, editMenu,
+                                      &EditMenu::mnuEditDSelectAll_Click);
+    editMenu->setItems(items);
 }
 
-QString frmmain::appDir() const
+void frmmain::createToolsMenu()
 {
-    return Paths::appDir(m_exeFolder);
+    Menu_Tools = addMenu(menuBar(), "Menu_Tools", QStringLiteral("工具(&T)"));
+    addItem(Menu_Tools, "Menu_openNote", QStringLiteral("记事本(&N)"), QKeySequence(Qt::Key_F8),
+            tools, &Tools::Menu_openNote_Click);
+    addItem(Menu_Tools, "Menu_View", QStringLiteral("查看ASCII码(&V)"), {}, tools,
+            &Tools::Menu_View_Click);
+}
+
+void frmmain::createRunMenu()
+{
+    Menu_Run = addMenu(menuBar(), "Menu_Run", QStringLiteral("运行(&R)"));
+    addItem(Menu_Run, "Menu_RunEXE", QStringLiteral("运行程序(&R)"), QKeySequence(Qt::Key_F9),
+            buildRun, &BuildRun::Menu_RunEXE_Click);
+    addItem(Menu_Run, "Menu_Compile", QStringLiteral("编译(&C)"), QKeySequence(Qt::Key_F5),
+            buildRun, &BuildRun::Menu_Compile_Click);
+    addItem(Menu_Run, "Menu_cls", QStringLiteral("清除状态栏(&C)"), QKeySequence(Qt::Key_F1),
+            pane, &MessagePane::Menu_cls_Click);
+}
+
+void frmmain::createHelpMenu()
+{
+    mnuHelp = addMenu(menuBar(), "mnuHelp", QStringLiteral("帮助(&H)"));
+    addItem(mnuHelp, "mnuHelpContents", QStringLiteral("目录(&C)"), {}, tools,
+            &Tools::mnuHelpContents_Click);
+    mnuHelp->addSeparator();
+    addItem(mnuHelp, "mnuHelpAbout", QStringLiteral("关于(&A)..."), {}, tools,
+            &Tools::mnuHelpAbout_Click);
 }
 
 QString frmmain::binDir() const
@@ -252,25 +309,12 @@ QString frmmain::functionDir() const
     return Paths::functionDir(m_exeFolder);
 }
 
-void frmmain::recolourEditor()
-{
-    rt1->setSelStart(0);
-    rt1->setSelLength(rt1->TextLength());
-    rt1->setSelColor(kYellow);
-    rt1->setSelStart(rt1->TextLength());
-}
-
 void frmmain::Form_Load(const QStringList &arguments)
 {
     rt1->setSelColor(kYellow);
 
     // Used as given: quotes stay part of the name.
-    const QString argument = arguments.join(u' ');
-    if (!argument.isEmpty() && QFileInfo(argument).isFile()) {
-        rt1->LoadFile(argument, 1);
-        recolourEditor();
-        curFileName = rt1->FileName();
-    }
+    document->openAtStart(arguments.join(u' '));
 
     QStringList libraries;
     if (TextFile::readLines(functionDir() + QStringLiteral("load.txt"), &libraries))
@@ -281,13 +325,9 @@ void frmmain::Form_Load(const QStringList &arguments)
         templates->Combo1_Click(0);
     }
 
-    modified = false;
+    rt1->document()->setModified(false);
+    mnuFileSave->setEnabled(false);
     MenuSkin::attach(this, true);
-}
-
-void frmmain::rt1_Change()
-{
-    modified = true;
 }
 
 QRect frmmain::restoredClientArea()

@@ -19,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTimer;
 class RichTextBox;
 class Templates;
 class Tools;
@@ -41,46 +40,50 @@ public:
     // The restored client area below the menu bar, in pixels on the screen.
     static QRect restoredClientArea();
 
-    QString appDir() const;
     QString binDir() const;
     QString functionDir() const;
-
-    // All text yellow, caret after the last character, nothing selected.
-    void recolourEditor();
 
     // The controls that follow the window's size, as last laid out, in twips.
     const ResizableControls &resizableControls() const { return m_controls; }
 
-    // Window state
-    bool modified = false;
-    QString curFileName;
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
-    // Controls
-    RichTextBox *rt1;
-    RichTextBox *tx1;
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label6;
-    std::array<QLabel *, 1> Label5;
-    std::array<QComboBox *, 2> Combo1;
-    QPushButton *Command1;
-    std::array<QPushButton *, 2> Command2;
-    QPushButton *Command3;
-    QLineEdit *Text1, *Text2;
-    QTimer *Timer1;
-    CommonDialog *cmd1;
+private:
+    void createControls();
+    void createSubsystems();
+    void createFileMenu();
+    void createEditMenu();
+    void createToolsMenu();
+    void createRunMenu();
+    void createHelpMenu();
+    void Form_Load(const QStringList &arguments);
+    void Form_Resize();
+
+    QString m_exeFolder;
+    ResizableControls m_controls;
+
+    // Controls; each object is named after its member, array members with "_N".
+    RichTextBox *rt1; // the editor
+    RichTextBox *tx1; // the message pane's box
+    QLabel *Label1;   // "程序状态：", over the pane
+    QLabel *Label2;   // the caret line
+    QLabel *Label3, *Label4; // captions of the two lists
+    std::array<QLabel *, 1> Label5; // caption of the staging box
+    QLabel *Label6;   // caption around the go-to-line box
+    std::array<QComboBox *, 2> Combo1; // library list, function list
+    QPushButton *Command1;              // "确定": puts the staging box's text in
+    std::array<QPushButton *, 2> Command2; // "插入" for each list
+    QPushButton *Command3;              // "转到"
+    QLineEdit *Text1;                   // the staging box
+    QLineEdit *Text2;                   // the line to go to
+    CommonDialog *cmd1;                 // the file dialog every command shares
 
     // Menus
-    QMenu *mnuFile;
-    QAction *mnuFileNew, *mnuFileOpen, *mnuFileBar1, *mnuFileSave, *mnuFileSaveAs,
-        *mnuFileBar2, *mnuFileExit;
-    QMenu *mnuEdit;
-    QAction *mnuEditCut, *mnuEditCopy, *mnuEditPaste, *mnuEditBar2, *mnuEditdel,
-        *mnuEditDSelectAll;
-    QMenu *Menu_Tools;
-    QAction *Menu_openNote, *Menu_View;
-    QMenu *Menu_Run;
-    QAction *Menu_RunEXE, *Menu_Compile, *Menu_cls;
-    QMenu *mnuHelp;
-    QAction *mnuHelpContents, *mnuHelpBar1, *mnuHelpAbout;
+    QMenu *mnuFile, *mnuEdit, *Menu_Tools, *Menu_Run, *mnuHelp;
+    QAction *mnuFileSave;
 
     // Subsystems
     Document *document;
@@ -90,19 +93,4 @@ public:
     EditMenu *editMenu;
     CaretLine *caretLine;
     BuildRun *buildRun;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void createControls();
-    void createMenus();
-    void Form_Load(const QStringList &arguments);
-    void Form_Resize();
-    void rt1_Change();
-
-    QString m_exeFolder;
-    ResizableControls m_controls;
 };

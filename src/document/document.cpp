@@ -1,13 +1,15 @@
 #include "document/document.h"
 
-#include "build/messagepane.h"
 #include "platform/commondialog.h"
 #include "platform/msgbox.h"
 #include "platform/richtextbox.h"
+#include "platform/textfile.h"
 
-#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 
 const QString Document::kFilter = QStringLiteral("C代码文件|*.C|所有文件|*.*");
@@ -17,34 +19,63 @@ const QString Document::kPromptTitle = QStringLiteral("新建文件");
 Document::Document(const Controls &controls, QObject *parent)
     : QObject(parent), m(controls)
 {
-    // Ctrl+S must work right after typing, not only once the File menu has been opened again.
-    connect(m.rt1, &RichTextBox::Change, this, [this] { m.mnuFileSave->setEnabled(true); });
 }
 
-void Document::note(const QString &text)
+bool Document::isModified() const
 {
-    m.pane->appendToPane(QStringLiteral("\r\n") + text);
+    return m.rt1->document()->isModified();
 }
 
+void Document::setModified(bool modified)
+{
+    m.rt1->document()->setModified(modified);
+}
+
+// Puts the file's text in the editor in the typing colour, caret after the last character.
 bool Document::load(const QString &path)
 {
-    if (m.rt1->LoadFile(path, 1))
-        return true;
-    note(QStringLiteral("打开失败：") + path);
-    return false;
+    QString text, error;
+    if (!TextFile::readText(path, &text, &error)) {
+        emit note(QStringLiteral("打开失败：%1（%2）").arg(path, error));
+        return false;
+    }
+    m.rt1->setText(text);
+    // The editor gives loaded text its typing colour; colouring it again would cost as much as
+    // the load and leave the whole text in the undo history.
+    QTextCursor first(m.rt1->document());
+    first.movePosition(QTextCursor::NextCharacter);
+    const QBrush shown = first.charFormat().foreground();
+    if (!m.rt1->document()->isEmpty() && shown.style() != Qt::NoBrush
+        && shown.color() != m.typingColour) {
+        m.rt1->setSelStart(0);
+        m.rt1->setSelLength(m.rt1->TextLength());
+        m.rt1->setSelColor(m.typingColour);
+    }
+    m.rt1->moveCursor(QTextCursor::End);
+    return true;
 }
 
 bool Document::write(const QString &path, const QString &failure)
 {
-    if (m.rt1->SaveFile(path, 1))
+    QString error;
+    // The raw text's block separators are written as CR LF, sparing a converted copy.
+    if (TextFile::writeText(path, m.rt1->document()->toRawText(), &error))
         return true;
-    note(failure + path);
+    emit note(QStringLiteral("%1%2（%3）").arg(failure, path, error));
     return false;
+}
+
+void Document::openAtStart(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path) || !load(path))
+        return;
+    m_fileName = path;
+    setModified(false);
 }
 
 bool Document::offerSave()
 {
-    if (m.rt1->TextLength() == 0 || !*m.modified)
+    if (m.rt1->document()->isEmpty() || !isModified())
         return true;
     if (MsgBox::show(m.window, kPrompt, MsgBox::Buttons::YesNo, kPromptTitle)
         != MsgBox::Result::Yes)
@@ -52,19 +83,14 @@ bool Document::offerSave()
     return mnuFileSave_Click();
 }
 
-void Document::mnuFile_Click()
-{
-    m.mnuFileSave->setEnabled(*m.modified);
-}
-
 void Document::mnuFileNew_Click()
 {
     if (!offerSave())
         return;
     m.rt1->setText(QString());
-    *m.modified = false;
-    m.curFileName->clear();
-    note(QStringLiteral("新建文件"));
+    setModified(false);
+    m_fileName.clear();
+    emit note(QStringLiteral("新建文件"));
 }
 
 void Document::mnuFileOpen_Click()
@@ -79,25 +105,24 @@ void Document::mnuFileOpen_Click()
     // The name changes only once the file is in, so Save never writes over a file not loaded.
     if (!load(path))
         return;
-    *m.curFileName = path;
-    m.recolourEditor();
-    *m.modified = false;
-    note(QStringLiteral("打开文件：") + path);
+    m_fileName = path;
+    setModified(false);
+    emit note(QStringLiteral("打开文件：") + path);
 }
 
 bool Document::mnuFileSave_Click()
 {
     m.cmd1->Filter = kFilter;
     m.cmd1->FileName.clear();
-    if (m.curFileName->isEmpty()) {
+    if (m_fileName.isEmpty()) {
         if (!m.cmd1->ShowSave() || m.cmd1->FileName.isEmpty())
             return false;
-        *m.curFileName = m.cmd1->FileName;
+        m_fileName = m.cmd1->FileName;
     }
-    if (!write(*m.curFileName, QStringLiteral("保存失败：")))
+    if (!write(m_fileName, QStringLiteral("保存失败：")))
         return false;
-    *m.modified = false;
-    note(QStringLiteral("保存文件：") + *m.curFileName);
+    setModified(false);
+    emit note(QStringLiteral("保存文件：") + m_fileName);
     return true;
 }
 
@@ -110,9 +135,9 @@ bool Document::mnuFileSaveAs_Click()
     const QString path = m.cmd1->FileName;
     if (!write(path, QStringLiteral("另存失败：")))
         return false;
-    *m.curFileName = path;
-    *m.modified = false;
-    note(QStringLiteral("另存文件：") + path);
+    m_fileName = path;
+    setModified(false);
+    emit note(QStringLiteral("另存文件：") + path);
     return true;
 }
 
@@ -143,7 +168,7 @@ void Document::rt1_OLEDragDrop(const QMimeData *data)
         return;
     if (!offerSave() || !load(path))
         return;
-    m.recolourEditor();
+    m_fileName = path;
     // The load itself counts as a change, so the dropped document stays modified.
-    *m.curFileName = m.rt1->FileName();
+    setModified(true);
 }

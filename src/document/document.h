@@ -1,34 +1,27 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class CommonDialog;
-class MessagePane;
-class QAction;
 class QMimeData;
 class QWidget;
 class RichTextBox;
 
 // New, Open, Save, Save As, Exit, the save prompt before abandoning a document, and dropped
-// files. No command abandons unsaved work unless the user said No or the save went through.
+// files. Owns the document's file name; "modified" is the editor's own document flag. No
+// command abandons unsaved work unless the user said No or the save went through.
 class Document : public QObject
 {
     Q_OBJECT
 public:
-    // What the document commands may touch: the window's state and the controls they use.
     struct Controls
     {
-        QWidget *window;      // owns the prompt; closed by Exit
+        QWidget *window; // owns the prompt; closed by Exit
         RichTextBox *rt1;
         CommonDialog *cmd1;
-        QAction *mnuFileSave;
-        MessagePane *pane;
-        bool *modified;
-        QString *curFileName;
-        std::function<void()> recolourEditor;
+        QColor typingColour; // loaded text is shown in it
     };
 
     static const QString kFilter;
@@ -37,11 +30,17 @@ public:
 
     explicit Document(const Controls &controls, QObject *parent = nullptr);
 
+    // The file the document is saved to; empty while untitled.
+    QString fileName() const { return m_fileName; }
+    bool isModified() const;
+
+    // Opens a file named at start-up, when one exists by that name.
+    void openAtStart(const QString &path);
+
     // Asks to save a modified, non-empty document. False when the user answered Yes and the
     // save did not happen: the caller must not go on.
     bool offerSave();
 
-    void mnuFile_Click();
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
     bool mnuFileSave_Click();
@@ -53,11 +52,16 @@ public:
 
     void rt1_OLEDragDrop(const QMimeData *data);
 
+signals:
+    // A line for the message pane.
+    void note(const QString &line);
+
 private:
     bool load(const QString &path);
     bool write(const QString &path, const QString &failure);
-    void note(const QString &text);
+    void setModified(bool modified);
 
     Controls m;
+    QString m_fileName;
     bool m_exiting = false;
 };

@@ -8,15 +8,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 
-EditMenu::EditMenu(const Items &items, RichTextBox *rt1, QObject *parent)
-    : QObject(parent), m_items(items), m_rt1(rt1)
+EditMenu::EditMenu(RichTextBox *rt1, QObject *parent)
+    : QObject(parent), m_rt1(rt1)
 {
-    connect(items.mnuEdit, &QMenu::aboutToShow, this, &EditMenu::mnuEdit_Click);
-    connect(items.mnuEditCut, &QAction::triggered, this, &EditMenu::mnuEditCut_Click);
-    connect(items.mnuEditCopy, &QAction::triggered, this, &EditMenu::mnuEditCopy_Click);
-    connect(items.mnuEditPaste, &QAction::triggered, this, &EditMenu::mnuEditPaste_Click);
-    connect(items.mnuEditdel, &QAction::triggered, this, &EditMenu::mnuEditdel_Click);
-    connect(items.mnuEditDSelectAll, &QAction::triggered, this, &EditMenu::mnuEditDSelectAll_Click);
 }
 
 void EditMenu::mnuEdit_Click()

@@ -17,7 +17,10 @@ public:
         QAction *mnuEditCut, *mnuEditCopy, *mnuEditPaste, *mnuEditdel, *mnuEditDSelectAll;
     };
 
-    EditMenu(const Items &items, RichTextBox *rt1, QObject *parent = nullptr);
+    explicit EditMenu(RichTextBox *rt1, QObject *parent = nullptr);
+
+    // The menu and items the enabling rule sets; given once the menu is built.
+    void setItems(const Items &items) { m_items = items; }
 
     // Copy, Cut and Delete follow the selection, Paste the clipboard's text; Select All stays on.
     void mnuEdit_Click();
@@ -31,6 +34,6 @@ public:
     QMenu *menu() const { return m_items.mnuEdit; }
 
 private:
-    Items m_items;
+    Items m_items{};
     RichTextBox *m_rt1;
 };

@@ -1,7 +1,5 @@
 #include "platform/richtextbox.h"
 
-#include "platform/textfile.h"
-
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -37,6 +35,9 @@ QString RichTextBox::Text() const
 void RichTextBox::setText(const QString &text)
 {
     setPlainText(text);
+    // Replacing the text clears the modified flag without a signal; say so, so that what
+    // follows the flag (Save's state) agrees with it.
+    emit document()->modificationChanged(document()->isModified());
 }
 
 int RichTextBox::TextLength() const
@@ -129,20 +130,13 @@ void RichTextBox::setSelColor(const QColor &color)
     m_colouring = false;
 }
 
-bool RichTextBox::LoadFile(const QString &path, int type)
+void RichTextBox::setHighlights(Highlight kind, const QList<QTextEdit::ExtraSelection> &selections)
 {
-    QString text;
-    if (type != 1 || !TextFile::readText(path, &text))
-        return false;
-    setPlainText(text);
-    m_fileName = path;
-    return true;
-}
-
-bool RichTextBox::SaveFile(const QString &path, int type) const
-{
-    // The raw text's paragraph separators are written as CR LF, sparing a converted copy.
-    return type == 1 && TextFile::writeText(path, document()->toRawText());
+    m_highlights[kind] = selections;
+    QList<QTextEdit::ExtraSelection> all;
+    for (const auto &list : std::as_const(m_highlights))
+        all += list;
+    setExtraSelections(all);
 }
 
 int RichTextBox::GetLineFromChar(int pos) const

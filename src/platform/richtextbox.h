@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QPlainTextEdit>
 
 class QMimeData;
@@ -25,10 +26,10 @@ public:
     QColor SelColor() const;
     void setSelColor(const QColor &color);
 
-    // type 1: plain text, GBK (read through GB18030), lines ended by CR LF.
-    bool LoadFile(const QString &path, int type = 1);
-    bool SaveFile(const QString &path, int type = 1) const;
-    QString FileName() const { return m_fileName; }
+    // Extra highlights drawn over the text, one list per kind, so that features that mark
+    // text (a line jumped to, a bracket pair, a found match) never clear each other's marks.
+    enum class Highlight { Line, Brackets, Search };
+    void setHighlights(Highlight kind, const QList<QTextEdit::ExtraSelection> &selections);
 
     // Zero-based line of a character position.
     int GetLineFromChar(int pos) const;
@@ -52,7 +53,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    QString m_fileName;
     bool m_manualDrop = false;
+    QMap<Highlight, QList<QTextEdit::ExtraSelection>> m_highlights;
     bool m_colouring = false;
 };

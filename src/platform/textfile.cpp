@@ -7,9 +7,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace TextFile {
 
@@ -29,59 +26,66 @@ QString decode(const QByteArray &bytes)
 
 QByteArray encode(const QString &text)
 {
-    // GB18030 keeps ASCII as it is and encodes every other character on its own, so each
-    // distinct character goes through the converter once: large files save quickly.
     QStringEncoder encoder(kEncoding);
-    struct Code
-    {
-        char bytes[4];
-        quint8 length; // 0: not yet known
-    };
-    std::vector<Code> known(0x10000, Code{});
+    // No character takes more than 4 bytes; line breaks take 2 for the 1 they replace at most.
+    QByteArray bytes(text.size() * 4, Qt::Uninitialized);
+    char *out = bytes.data();
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
-    QByteArray bytes(size * 4, Qt::Uninitialized); // no character takes more than 4 bytes
-    char *out = bytes.data();
+    qsizetype from = 0;
+    static const QChar replacement(QChar::ReplacementCharacter);
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = chars[i].unicode();
-        // Shift+Enter puts in a line separator, shown as a line break: it is written as one.
-        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator
-            || c == QChar::LineSeparator) {
-            if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
                 ++i;
-            *out++ = '\r';
-            *out++ = '\n';
-        } else if (c < 0x80) {
-            *out++ = char(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
-            out = encoder.appendToBuffer(out, QStringView(chars + i, 2));
-            ++i;
-        } else {
-            Code &code = known[c];
-            if (code.length == 0) {
-                // A lone surrogate has no encoding of its own: it shows as U+FFFD.
-                const QChar one(QChar::isSurrogate(c) ? char16_t(QChar::ReplacementCharacter) : c);
-                code.length = quint8(encoder.appendToBuffer(code.bytes, QStringView(&one, 1))
-                                     - code.bytes);
+                continue;
             }
-            // All four bytes fit (no character takes more), so the copy is a single store.
-            std::memcpy(out, code.bytes, sizeof code.bytes);
-            out += code.length;
+            // A lone surrogate has no encoding of its own: it is written as U+FFFD, never as
+            // the converter's control byte.
+            out = encoder.appendToBuffer(out, QStringView(chars + from, i - from));
+            out = encoder.appendToBuffer(out, QStringView(&replacement, 1));
+            from = i + 1;
+            continue;
         }
+        // The editor's block separators, and a Shift+Enter line separator, end lines too.
+        if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator)
+            continue;
+        out = encoder.appendToBuffer(out, QStringView(chars + from, i - from));
+        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
+            ++i;
+        *out++ = '\r';
+        *out++ = '\n';
+        from = i + 1;
     }
+    out = encoder.appendToBuffer(out, QStringView(chars + from, size - from));
     bytes.truncate(out - bytes.constData());
     return bytes;
 }
 
-bool readText(const QString &path, QString *text)
+bool readBytes(const QString &path, QByteArray *bytes, QString *error)
 {
-    if (!QFileInfo(path).isFile())
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QFileInfo::exists(path) ? QStringLiteral("不是普通文件")
+                                            : QStringLiteral("文件不存在"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+        return fail(file.errorString());
+    *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    return true;
+}
+
+bool readText(const QString &path, QString *text, QString *error)
+{
+    QByteArray bytes;
+    if (!readBytes(path, &bytes, error))
         return false;
     *text = decode(bytes);
     return true;
@@ -105,19 +109,32 @@ bool readLines(const QString &path, QStringList *lines)
     return true;
 }
 
-bool writeText(const QString &path, const QString &text)
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
+    auto fail = [&file, error] {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    };
     // Unbuffered, so a write that fails (a full disk) is seen here; a failure while flushing
     // a buffer at commit would go unnoticed and the short copy would replace the file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray bytes = encode(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+        return fail();
+    if (file.write(bytes) != bytes.size())
+        return fail();
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
         return false;
     }
-    return file.commit();
+    return true;
+}
+
+bool writeText(const QString &path, const QString &text, QString *error)
+{
+    return writeBytes(path, encode(text), error);
 }
 
 } // namespace TextFile

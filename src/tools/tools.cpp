@@ -1,12 +1,12 @@
 #include "tools/tools.h"
 
+#include "platform/launcher.h"
 #include "platform/msgbox.h"
 #include "tools/frmabout.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
@@ -32,28 +32,10 @@ frmAbout *Tools::asciiTable() const
     return m_frmAbout;
 }
 
-QString Tools::notepadProgram()
-{
-#ifdef Q_OS_WIN
-    const QStringList candidates{QStringLiteral("notepad.exe")};
-#else
-    const QStringList candidates{
-        QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),   QStringLiteral("kate"),
-        QStringLiteral("mousepad"),          QStringLiteral("xed"),     QStringLiteral("pluma"),
-        QStringLiteral("featherpad"),        QStringLiteral("kwrite"),  QStringLiteral("leafpad")};
-#endif
-    for (const QString &name : candidates) {
-        const QString program = QStandardPaths::findExecutable(name);
-        if (!program.isEmpty())
-            return program;
-    }
-    return {};
-}
-
 void Tools::Menu_openNote_Click()
 {
     // One more editor at each use; none installed, nothing happens.
-    const QString program = notepadProgram();
+    const QString program = Launcher::textEditor();
     if (!program.isEmpty())
         QProcess::startDetached(program, {});
 }

@@ -22,9 +22,6 @@ public:
     Tools(QWidget *window, std::function<QString()> binDir, QObject *parent = nullptr);
     ~Tools() override;
 
-    // The desktop text editor F8 starts: the first of a short list found on the PATH.
-    static QString notepadProgram();
-
     void Menu_openNote_Click();
     void Menu_View_Click();
     void mnuHelpContents_Click();

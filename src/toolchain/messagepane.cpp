@@ -1,4 +1,4 @@
-#include "build/messagepane.h"
+#include "toolchain/messagepane.h"
 
 #include "platform/richtextbox.h"
 
@@ -20,11 +20,40 @@ MessagePane::MessagePane(RichTextBox *tx1, QObject *parent)
     m_tx1->setText(kBanner + QStringLiteral("\r\n"));
 }
 
+QString MessagePane::cutLongLines(const QString &block)
+{
+    QString cut;
+    qsizetype copied = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= block.size(); ++i) {
+        if (i < block.size() && block.at(i) != u'\r' && block.at(i) != u'\n')
+            continue;
+        for (qsizetype at = lineStart; i - at > kLongestLine;) {
+            qsizetype n = kLongestLine;
+            if (block.at(at + n - 1).isHighSurrogate())
+                --n; // never split a character in two
+            cut += QStringView(block).mid(copied, at + n - copied);
+            cut += QStringLiteral("\r\n");
+            copied = at += n;
+        }
+        lineStart = i + 1;
+    }
+    if (copied == 0)
+        return block;
+    cut += QStringView(block).mid(copied);
+    return cut;
+}
+
 void MessagePane::appendToPane(const QString &block)
 {
     QTextCursor end(m_tx1->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(block);
+    end.insertText(cutLongLines(block));
+}
+
+void MessagePane::note(const QString &line)
+{
+    appendToPane(QStringLiteral("\r\n") + line);
 }
 
 void MessagePane::Menu_cls_Click()

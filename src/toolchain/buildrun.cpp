@@ -1,0 +1,240 @@
+#include "toolchain/buildrun.h"
+
+#include "platform/commondialog.h"
+#include "platform/textfile.h"
+#include "toolchain/workspace.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kRule = QStringLiteral("******************************************");
+const QString kCompiled = QStringLiteral("\r\n              编译成功\r\n") + kRule;
+const QString kRunResult = QStringLiteral("\r\n              运行结果\r\n") + kRule;
+
+} // namespace
+
+BuildRun::BuildRun(std::function<QString()> source, std::function<QString()> workspaceDir,
+                   CommonDialog *cmd1, QObject *parent)
+    : QObject(parent), m_source(std::move(source)), m_workspaceDir(std::move(workspaceDir)),
+      cmd1(cmd1), Timer1(new QTimer(this))
+{
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &BuildRun::Timer1_Timer);
+}
+
+void BuildRun::setBuilding(bool building)
+{
+    const bool was = busy();
+    m_building = building;
+    if (busy() != was)
+        emit busyChanged(busy());
+}
+
+void BuildRun::setWatching(bool watching)
+{
+    const bool was = busy();
+    m_watching = watching;
+    if (watching)
+        Timer1->start();
+    else
+        Timer1->stop();
+    if (busy() != was)
+        emit busyChanged(busy());
+}
+
+bool BuildRun::refused()
+{
+    if (!busy())
+        return false;
+    emit note(QStringLiteral("正在编译或运行程序，请等它结束后再试。"));
+    return true;
+}
+
+bool BuildRun::workspaceReady(const Workspace &ws, const QString &verb, const QStringList &scripts)
+{
+    const QFileInfo folder(ws.dir());
+    if (!folder.isDir() || !folder.isWritable()) {
+        emit note(QStringLiteral("无法%1：工作文件夹 %2 不存在或不能写入。").arg(verb, ws.dir()));
+        return false;
+    }
+    for (const QString &script : scripts) {
+        if (!QFileInfo(ws.dir() + script).isFile()) {
+            emit note(QStringLiteral("无法%1：找不到 %2。").arg(verb, ws.dir() + script));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Saves the source as temp.c and waits for the build script; false (with a note unless the
+// application is quitting) when no messages could be had.
+bool BuildRun::build(const Workspace &ws, const QString &verb, QString *messages)
+{
+    QFile::remove(ws.source());
+    QString error;
+    if (!TextFile::writeText(ws.source(), m_source(), &error)) {
+        emit note(QStringLiteral("无法%1：不能写入 %2（%3）。").arg(verb, ws.source(), error));
+        return false;
+    }
+    // A stale "errors" must never be judged as this build's.
+    QFile::remove(ws.executable());
+    QFile::remove(ws.messages());
+
+    switch (ws.build(kBuildLimitMs)) {
+    case Workspace::ScriptEnd::Finished:
+        break;
+    case Workspace::ScriptEnd::NotStarted:
+        emit note(QStringLiteral("无法%1：%2 不能启动。").arg(verb, Workspace::buildScript()));
+        return false;
+    case Workspace::ScriptEnd::TimedOut:
+        emit note(QStringLiteral("无法%1：编译超过 %2 秒仍未结束，已停止。")
+                      .arg(verb)
+                      .arg(kBuildLimitMs / 1000));
+        return false;
+    case Workspace::ScriptEnd::Abandoned:
+        return false;
+    }
+    if (!ws.readMessages(messages)) {
+        emit note(QStringLiteral("无法%1：%2 没有写出编译信息（errors）。")
+                      .arg(verb, Workspace::buildScript()));
+        return false;
+    }
+    return true;
+}
+
+void BuildRun::Menu_Compile_Click()
+{
+    if (refused())
+        return;
+    setBuilding(true);
+    const auto done = qScopeGuard([this] { setBuilding(false); });
+
+    cmd1->FileName.clear();
+    cmd1->Filter = QStringLiteral("EXE文件|*.exe|所有文件|*.*");
+    cmd1->ShowSave();
+    if (cmd1->FileName.isEmpty())
+        return;
+    // A name without ".exe" (or with ".EXE") builds nothing.
+    QString base;
+    if (!Workspace::basePath(cmd1->FileName, &base))
+        return;
+
+    const Workspace ws(m_workspaceDir());
+    const QString verb = QStringLiteral("编译");
+    QString messages;
+    if (!workspaceReady(ws, verb, {Workspace::buildScript()}) || !build(ws, verb, &messages))
+        return;
+    if (Workspace::buildFailed(messages, Workspace::Command::Compile)) {
+        emit compilerMessages(messages + kCrLf);
+        return;
+    }
+
+    const QString exe = base + QStringLiteral(".exe");
+    const QString obj = base + QStringLiteral(".obj");
+    QString error;
+    if (!Workspace::copyReplacing(ws.executable(), exe, &error)) {
+        emit note(QStringLiteral("编译成功，但无法保存到%1（%2）").arg(exe, error));
+        return;
+    }
+    if (!Workspace::copyReplacing(ws.object(), obj, &error)) {
+        emit note(QStringLiteral("编译成功，但无法保存到%1（%2）").arg(obj, error));
+        return;
+    }
+    ws.clearBuild();
+    emit report(kCompiled + kCrLf + QStringLiteral("保存到") + exe + kCrLf);
+}
+
+void BuildRun::Menu_RunEXE_Click()
+{
+    if (refused())
+        return;
+    setBuilding(true);
+    const auto done = qScopeGuard([this] { setBuilding(false); });
+
+    const Workspace ws(m_workspaceDir());
+    const QString verb = QStringLiteral("运行");
+    if (!workspaceReady(ws, verb, {Workspace::buildScript(), Workspace::runScript()}))
+        return;
+    QFile::remove(ws.runningMarker());
+    QString messages;
+    if (!build(ws, verb, &messages))
+        return;
+    if (Workspace::buildFailed(messages, Workspace::Command::Run)) {
+        QFile::remove(ws.messages());
+        emit compilerMessages(messages);
+        return;
+    }
+    emit report(kCompiled);
+    startRun(ws);
+}
+
+// Marks the run, starts the run script and watches for its end: the process ending, or the
+// marker gone at a tick of Timer1.
+void BuildRun::startRun(const Workspace &ws)
+{
+    QString error;
+    if (!TextFile::writeText(ws.runningMarker(), kCrLf, &error)) {
+        emit note(QStringLiteral("无法运行：不能写入 %1（%2）。").arg(ws.runningMarker(), error));
+        return;
+    }
+    QProcess *process = ws.runProcess(this);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    connect(process, &QProcess::finished, this, [this, process] { runEnded(process); });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            runNotStarted(process);
+    });
+    m_run = process;
+    setWatching(true);
+    process->start();
+}
+
+void BuildRun::runNotStarted(QProcess *process)
+{
+    if (m_run != process || !m_watching)
+        return;
+    setWatching(false);
+    process->deleteLater();
+    QFile::remove(Workspace(m_workspaceDir()).runningMarker());
+    emit note(QStringLiteral("无法运行：%1 不能启动。").arg(Workspace::runScript()));
+}
+
+void BuildRun::runEnded(QProcess *process)
+{
+    if (!m_watching || m_run != process)
+        return;
+    // The run script is gone, so is the run, whatever became of the marker.
+    QFile::remove(Workspace(m_workspaceDir()).runningMarker());
+    collectRun();
+}
+
+void BuildRun::Timer1_Timer()
+{
+    if (!m_watching) {
+        Timer1->stop();
+        return;
+    }
+    if (QFileInfo::exists(Workspace(m_workspaceDir()).runningMarker()))
+        return;
+    collectRun();
+}
+
+void BuildRun::collectRun()
+{
+    setWatching(false);
+    const Workspace ws(m_workspaceDir());
+    QString output;
+    if (!ws.readOutput(&output)) {
+        emit note(QStringLiteral("运行失败：没有得到程序的运行结果（Result）。"));
+        return;
+    }
+    emit report(kRunResult + output + kCrLf);
+    ws.clearRun();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class CommonDialog;
+class QProcess;
+class QTimer;
+class Workspace;
+
+// Compile (F5) and run (F9) in the toolchain workspace. Owns no widget: it takes the source
+// text from a provider and emits what the message pane must show. One build or watched run at
+// a time; the window stays live while it waits.
+class BuildRun : public QObject
+{
+    Q_OBJECT
+public:
+    // source gives the text to build; workspaceDir the workspace folder, derived at each use.
+    BuildRun(std::function<QString()> source, std::function<QString()> workspaceDir,
+             CommonDialog *cmd1, QObject *parent = nullptr);
+
+    void Menu_Compile_Click();
+    void Menu_RunEXE_Click();
+    void Timer1_Timer();
+
+    // A build is waiting for the compiler, or a started program has not been collected yet.
+    bool busy() const { return m_building || m_watching; }
+
+    // How long a build may take before it is stopped.
+    static constexpr int kBuildLimitMs = 120000;
+
+signals:
+    // One line of its own in the pane.
+    void note(const QString &line);
+    // The compiler's messages of a failed build, each line preceded by CR LF.
+    void compilerMessages(const QString &messages);
+    // A block to show as it stands: the success block, the run's result block.
+    void report(const QString &block);
+    void busyChanged(bool busy);
+
+private:
+    bool refused();
+    bool workspaceReady(const Workspace &ws, const QString &verb, const QStringList &scripts);
+    bool build(const Workspace &ws, const QString &verb, QString *messages);
+    void startRun(const Workspace &ws);
+    void runNotStarted(QProcess *process);
+    void runEnded(QProcess *process);
+    void collectRun();
+    void setBuilding(bool building);
+    void setWatching(bool watching);
+
+    std::function<QString()> m_source;
+    std::function<QString()> m_workspaceDir;
+    CommonDialog *cmd1;
+    QTimer *Timer1; // ticks while a run is watched, to see its marker go
+
+    bool m_building = false;
+    bool m_watching = false;
+    QPointer<QProcess> m_run;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class RichTextBox;
+
+// The pane's last note, from the line break that starts it.
+QString lastNote(const RichTextBox *pane);
+
+// Whether pane text reads as expected, where each "（…）" in the expected text stands for the
+// system's reason for a failure: any non-empty text in full-width parentheses.
+bool notesMatch(const QString &actual, const QString &expected);
