@@ -289,7 +289,8 @@ void TestApp::menus()
          {"粘贴(&P)            Ctrl+V", ""}, {"-", ""}, {"删除(&D)            Del", ""},
          {"全部选定(&A)    Ctrl+A", ""}},
         {{"记事本(&N)", "F8"}, {"查看ASCII码(&V)", ""}},
-        {{"运行程序(&R)", "F9"}, {"编译(&C)", "F5"}, {"清除状态栏(&C)", "F1"}},
+        {{"运行程序(&R)", "F9"}, {"编译(&C)", "F5"}, {"清除状态栏(&C)", "F1"},
+         {"停止运行", "Ctrl+F2"}},
         {{"目录(&C)", ""}, {"-", ""}, {"关于(&A)...", ""}},
     };
     for (int m = 0; m < items.size(); ++m) {
@@ -302,8 +303,8 @@ void TestApp::menus()
             if (!a->isSeparator())
                 QCOMPARE(a->text(), caption);
             QCOMPARE(a->shortcut().toString(), shortcut);
-            // Save waits for a change to save.
-            QCOMPARE(a->isEnabled(), caption != "保存(&S)");
+            // Save waits for a change to save, Stop for something to stop.
+            QCOMPARE(a->isEnabled(), caption != "保存(&S)" && caption != "停止运行");
             QVERIFY(a->isVisible() && !a->isChecked());
         }
     }

@@ -9,14 +9,17 @@
 #include "support/pane.h"
 #include "support/parts.h"
 #include "toolchain/buildrun.h"
+#include "toolchain/messagepane.h"
 #include "toolchain/workspace.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,9 +59,28 @@ struct Program
     QString appended() const { return ui->tx1->Text().mid(start.size()); }
     bool waitIdle() const
     {
-        return QTest::qWaitFor([this] { return !ui->buildRun->busy(); }, kRunLimitMs);
+        return QTest::qWaitFor(
+            [this] { return !ui->buildRun->busy() && !ui->pane->arriving(); }, kRunLimitMs);
     }
 };
+
+// Processes of this test's runs still alive: each carries the run's tag in its environment.
+int runProcessesLeft()
+{
+    const QByteArray prefix = "WRENPAD_RUN=" + QByteArray::number(QCoreApplication::applicationPid())
+        + '-';
+    int left = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> entries = environ.readAll().split('\0');
+        left += std::any_of(entries.begin(), entries.end(),
+                            [&](const QByteArray &e) { return e.startsWith(prefix); });
+    }
+    return left;
+}
 
 QString mainWith(const QString &body)
 {
@@ -85,6 +107,9 @@ private slots:
     void compileToChosenPath_data();
     void compileToChosenPath();
     void oneCommandAtATime();
+    void stopEndsTheWholeRun();
+    void stopEndsTheBuild();
+    void twoWindowsOneWorkspace();
     void terminalRunTakesTypedInput();
     void workspaceProblemsAreReported_data();
     void workspaceProblemsAreReported();
@@ -154,11 +179,27 @@ void TestBuild::runShowsOutput_data()
     QTest::newRow("waits for input")
         << "    int n = 7;\r\n    printf(\"n?\");\r\n    printf(\" %d %d\\n\", scanf(\"%d\", &n), n);"
         << "\r\nn? -1 7";
+    const QString voidMain = QStringLiteral("若 main 写成了 void main，退出代码没有意义，"
+                                            "请写 int main 并用 return 0; 结束");
     QTest::newRow("exit status") << "    puts(\"bye\");\r\n    return 3;"
-                                 << "\r\nbye\r\n（程序退出代码：3）";
-    QTest::newRow("crash") << "    puts(\"before\");\r\n    fflush(stdout);\r\n"
-                              "    *(volatile int *)0 = 1;"
-                           << "\r\nbefore\r\n（程序因信号 11 (SIGSEGV) 而终止）";
+                                 << "\r\nbye\r\n（程序退出代码：3）" + voidMain;
+    // Statuses a shell would read as a time limit, an interrupt or a signal are the program's.
+    for (int status : {124, 137, 130, 255})
+        QTest::addRow("exit(%d)", status) << QStringLiteral("    return %1;").arg(status)
+                                          << QStringLiteral("\r\n（程序退出代码：%1）").arg(status)
+                + voidMain;
+    // Nothing flushed: what was printed before the crash is kept all the same.
+    QTest::newRow("null-pointer write")
+        << "    printf(\"before\\n\");\r\n    *(volatile int *)0 = 1;"
+        << QStringLiteral("\r\nbefore\r\n（程序因信号 11 (SIGSEGV) 而终止）段错误：程序访问了不属于"
+                          "它的内存，常见原因是数组下标越界、指针未初始化、scanf 的参数忘了 &");
+    // Raised, since not every processor traps an integer division by zero.
+    QTest::newRow("arithmetic signal")
+        << "    int kill(int, int);\r\n    kill(getpid(), 8);"
+        << QStringLiteral("\r\n（程序因信号 8 (SIGFPE) 而终止）整数除以零");
+    QTest::newRow("output and errors in the order written")
+        << "    printf(\"1 \");\r\n    fprintf(stderr, \"2 \");\r\n    printf(\"3\\n\");"
+        << "\r\n1 2 3";
     QString lines;
     for (int i = 0; i < 300; ++i)
         lines += QStringLiteral("\r\n%1").arg(i);
@@ -171,10 +212,14 @@ void TestBuild::runShowsOutput_data()
     QTest::newRow("never ends, deaf to TERM")
         << "    void (*signal(int, void (*)(int)))(int);\r\n    signal(15, (void (*)(int))1);\r\n"
            "    puts(\"start\");\r\n    fflush(stdout);\r\n    for (;;)\r\n        sleep(1);"
-        << "\r\nstart\r\n（运行超过 10 秒，程序已被终止）";
+        << "\r\nstart\r\n（运行超过 10 秒，程序已被终止）常见原因是死循环：循环的条件一直成立";
     // The child keeps the output open; it must not keep the run from ending.
     QTest::newRow("forked child left running")
         << "    if (fork() == 0)\r\n        for (;;)\r\n            sleep(1);\r\n    puts(\"parent\");"
+        << "\r\nparent";
+    QTest::newRow("child in a session of its own left running")
+        << "    if (fork() == 0) {\r\n        setsid();\r\n        for (;;)\r\n"
+           "            sleep(1);\r\n    }\r\n    puts(\"parent\");"
         << "\r\nparent";
 }
 
@@ -188,9 +233,10 @@ void TestBuild::runShowsOutput()
     QVERIFY(p.waitIdle());
     QCOMPARE(p.appended(), kCompiled + kRunResult + output + "\r\n");
     // The run's files are gone; the source stays for the next build to replace.
-    for (const char *name : {"temp.exe", "temp.obj", "Result", "errors", "Running"})
+    for (const char *name : {"temp.exe", "temp.obj", "Result", "errors", "Running", "status"})
         QVERIFY2(!p.inBin(name), name);
     QVERIFY(p.inBin("temp.c"));
+    QCOMPARE(runProcessesLeft(), 0);
 }
 
 void TestBuild::endlessOutputIsCut_data()
@@ -327,17 +373,97 @@ void TestBuild::oneCommandAtATime()
     QVERIFY(!p.ui->Timer1->isActive());
 }
 
+void TestBuild::stopEndsTheWholeRun()
+{
+    // Deaf to TERM and HUP, with a forked child and one in a session of its own, all endless.
+    Program p;
+    p.ui->rt1->setText(mainWith(QStringLiteral(
+        "    void (*signal(int, void (*)(int)))(int);\r\n    signal(15, (void (*)(int))1);\r\n"
+        "    signal(1, (void (*)(int))1);\r\n    if (fork() == 0) {\r\n        setsid();\r\n"
+        "        for (;;)\r\n            sleep(1);\r\n    }\r\n    fork();\r\n"
+        "    if (getpid() % 2 == 0)\r\n        sleep(1);\r\n"
+        "    printf(\"looping\\n\");\r\n    for (;;)\r\n        ;")));
+    QAction *stop = p.w->findChild<QAction *>(QStringLiteral("Menu_Stop"));
+    QVERIFY(stop);
+    QCOMPARE(stop->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    QVERIFY(!stop->isEnabled());
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(stop->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return runProcessesLeft() >= 4; }, kRunLimitMs));
+    QTest::qWait(1500);
+
+    stop->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !p.ui->buildRun->busy(); }, 2000));
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(p.appended(),
+             kCompiled + kRunResult + "\r\nlooping\r\nlooping\r\n（程序已被停止）\r\n");
+    QCOMPARE(runProcessesLeft(), 0);
+
+    // The next run starts at once; closing the window ends it the same way.
+    p.start = p.ui->tx1->Text();
+    p.ui->rt1->setText(mainWith(QStringLiteral("    puts(\"again\");\r\n    for (;;)\r\n        ;")));
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(p.ui->buildRun->busy());
+    QVERIFY(QTest::qWaitFor([&] { return runProcessesLeft() > 0; }, kRunLimitMs));
+    p.ui->rt1->document()->setModified(false);
+    QVERIFY(p.w->close());
+    QCOMPARE(runProcessesLeft(), 0);
+}
+
+void TestBuild::stopEndsTheBuild()
+{
+    Program p;
+    QVERIFY(TextFile::writeText(p.bin() + "work.sh", "sleep 30 & sleep 30"));
+    p.ui->rt1->setText(mainWith(QString()));
+    QTimer::singleShot(500, p.w.get(), [&] {
+        part<QAction>(p.w.get(), "Menu_Stop")->trigger();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(!p.ui->buildRun->busy());
+    QCOMPARE(p.appended(), QStringLiteral("\r\n编译已被停止。"));
+}
+
+void TestBuild::twoWindowsOneWorkspace()
+{
+    // Two windows of one program folder, as two Wrenpads would be: one workspace between them.
+    Program p;
+    frmmain other(p.dir.path(), {});
+    const Parts otherUi(&other);
+    const QString otherStart = otherUi.tx1->Text();
+    p.ui->rt1->setText(mainWith(QStringLiteral("    sleep(2);\r\n    puts(\"first\");")));
+    otherUi.rt1->setText(mainWith(QStringLiteral("    puts(\"second\");")));
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(p.ui->buildRun->busy());
+
+    const QString refused = QStringLiteral("\r\n另一个 Wrenpad 窗口正在使用编译工作区，请稍后再试。");
+    ModalUser user({p.path(QStringLiteral("x.exe"))});
+    otherUi.Menu_RunEXE->trigger();
+    otherUi.Menu_Compile->trigger();
+    QCOMPARE(otherUi.tx1->Text().mid(otherStart.size()), refused + refused);
+    QVERIFY(!otherUi.buildRun->busy());
+
+    QVERIFY(p.waitIdle());
+    QCOMPARE(p.appended(), kCompiled + kRunResult + "\r\nfirst\r\n");
+    otherUi.Menu_RunEXE->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !otherUi.buildRun->busy(); }, kRunLimitMs));
+    QCOMPARE(otherUi.tx1->Text().mid(otherStart.size()),
+             refused + refused + kCompiled + kRunResult + "\r\nsecond\r\n");
+}
+
 void TestBuild::terminalRunTakesTypedInput()
 {
-    // A fake: no terminal window can open here. It types "42" and, like terminals that hand
-    // the command to a server, returns at once.
+    // A fake: no terminal window can open here. It types "42" once the prompt is up and, like
+    // terminals that hand the command to a server, returns at once.
     Program p;
     const QString fakeDir = p.path(QStringLiteral("fake"));
     const QString fake = fakeDir + QStringLiteral("/x-terminal-emulator");
     QVERIFY(writeBytes(fake,
                        "#!/bin/sh\n"
                        "while [ \"$1\" != -e ]; do shift; done; shift\n"
-                       "printf '42\\n' | \"$@\" >/dev/null 2>&1 &\n",
+                       "{ sleep 1; printf '42\\n'; } | \"$@\" >/dev/null 2>&1 &\n",
                        QFile::ExeOwner));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", fakeDir.toLocal8Bit() + ':' + path);
@@ -350,7 +476,8 @@ void TestBuild::terminalRunTakesTypedInput()
     qputenv("PATH", path);
     qunsetenv("DISPLAY");
     QVERIFY(ended);
-    QCOMPARE(p.appended(), kCompiled + kRunResult + "\r\n数？84\r\n");
+    // The session as the terminal showed it: the typed number echoed after the prompt.
+    QCOMPARE(p.appended(), kCompiled + kRunResult + "\r\n数？42\r\n84\r\n");
 }
 
 void TestBuild::workspaceProblemsAreReported_data()

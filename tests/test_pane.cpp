@@ -16,6 +16,7 @@ private slots:
     void caretFollowsEveryChange();
     void clearCommandOnF1();
     void longLogIsKeptWhole();
+    void floodArrivesInPieces();
 
 private:
     static void verifyCaretAtEnd(const RichTextBox *tx1)
@@ -106,6 +107,41 @@ void TestPane::longLogIsKeptWhole()
     QCOMPARE(ui.tx1->Text(), expected);
     QCOMPARE(ui.tx1->document()->blockCount(), 10002);
     verifyCaretAtEnd(ui.tx1);
+}
+
+void TestPane::floodArrivesInPieces()
+{
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    const Parts ui(&w);
+    const QString start = ui.tx1->Text();
+    QString flood;
+    for (int i = 0; i < 100000; ++i)
+        flood += QStringLiteral("\r\n第%1行").arg(i);
+    int changes = 0;
+    connect(ui.tx1, &RichTextBox::Change, [&] { ++changes; });
+
+    // The first piece is in at once, the rest follow pass by pass, each after whole lines;
+    // a note meanwhile waits its turn.
+    ui.pane->appendToPane(flood);
+    QVERIFY(ui.pane->arriving());
+    const QString first = ui.tx1->Text().mid(start.size());
+    QVERIFY(first.size() <= MessagePane::kPiece && flood.startsWith(first));
+    QVERIFY(first.endsWith(u'\n'));
+    ui.pane->note(QStringLiteral("笔记"));
+    QVERIFY(QTest::qWaitFor([&] { return !ui.pane->arriving(); }));
+    QCOMPARE(ui.tx1->Text(), start + flood + QStringLiteral("\r\n笔记"));
+    // One change, and one caret move, per piece rather than per line.
+    QVERIFY2(changes > 2 && changes <= flood.size() / (MessagePane::kPiece - 16) + 3,
+             qPrintable(QString::number(changes)));
+    verifyCaretAtEnd(ui.tx1);
+
+    // Clearing drops what has not arrived yet.
+    ui.pane->appendToPane(flood);
+    ui.pane->Menu_cls_Click();
+    QVERIFY(!ui.pane->arriving());
+    QCoreApplication::processEvents();
+    QCOMPARE(ui.tx1->Text(), MessagePane::kBanner);
 }
 
 QTEST_MAIN(TestPane)

@@ -1,37 +1,66 @@
 #!/bin/sh
 # Runs "temp.exe". With a desktop and a terminal emulator it runs in a terminal window, where
-# it can read the keyboard; otherwise its input is empty and it is stopped after a time limit.
-# "Result" gets its output (GBK, at most 1 MiB) with CR LF, and a last line naming a non-zero
-# exit status or the signal that ended it. "Running" is removed whenever the run ends.
+# it reads the keyboard; otherwise its input is empty (Wrenpad then ends it at a time limit).
+# "Result" gets what the run showed, GB18030 as the program wrote it: its output, unbuffered
+# so nothing printed before a crash is lost, and in a terminal the typed input too; at most
+# 1 MiB and one byte, so a longer output shows as such. "status" gets "exit N" or
+# "signal N NAME" when the program ended by itself. "Terminal" is there while the terminal is.
+# "Running" is removed whenever the run ends.
+# Every process of the program, and the terminal, carries WRENPAD_RUN=<tag> in its environment,
+# so the run can be ended whole, children that left its process group or session included.
 cd "$(dirname "$0")" || exit 1
-limit=1048576
-seconds=10
-# The program's errors join its output in a shell of its own: redirected in ours, this shell's
-# "Segmentation fault" report would land in the output too.
-program="exec ./temp.exe 2>&1"
+limit=$((1048576 + 1))
 
-# Inside the terminal: the program with the terminal's keyboard, its output shown and kept.
-if [ "${1:-}" = --in-terminal ]; then
+case "${1:-}" in
+--program)
+    # The program's exit status and a signal that ended it told apart, which $? cannot do.
+    exec stdbuf -o0 -e0 perl -e '
+        use Config;
+        my @names = split " ", $Config{sig_name};
+        system { $ARGV[0] } @ARGV;
+        my $signal = $? & 127;
+        my $end = $? == -1 ? "exit 127" : $signal ? "signal $signal $names[$signal]" : "exit " . ($? >> 8);
+        my $status;
+        open($status, ">", "status") and print {$status} "$end\n";
+        ' ./temp.exe
+    ;;
+--in-terminal)
     echo $$ >run.pid
-    # luit turns the program's GBK into the terminal's UTF-8, and typed text back into GBK.
+    # luit turns the program's GB18030 into the terminal's UTF-8, and typed text back.
     if [ -t 0 ] && command -v luit >/dev/null 2>&1; then
-        exec luit -encoding GBK -- /bin/sh ./run.sh --program
+        exec luit -encoding GB18030 -- /bin/sh ./run.sh --screen
     fi
-    exec /bin/sh ./run.sh --program
-fi
-if [ "${1:-}" = --program ]; then
-    # Unbuffered all the way, so a prompt shows before the program waits for input.
-    unbuffered=""
-    command -v stdbuf >/dev/null 2>&1 && unbuffered="stdbuf -o0 -e0"
-    # head counts bytes (dd would count reads, cutting a program that writes little at a time).
-    { $unbuffered /bin/sh -c "$program"; echo $? >status; } 2>/dev/null |
-        $unbuffered head -c $((limit + 1)) | tee out.raw
+    exec /bin/sh ./run.sh --screen
+    ;;
+--screen)
+    # A terminal of the program's own, whose screen, echoed input included, is shown and kept.
+    SHELL=/bin/sh script -qec "/bin/sh ./run.sh --program" /dev/null |
+        stdbuf -o0 head -c $limit | tee Result
     exit 0
-fi
+    ;;
+esac
 
-trap 'rm -f Running run.pid status out.raw' EXIT
+tag=${WRENPAD_RUN:-$$}
+unset WRENPAD_RUN
+
+# Ends what the program left behind: children still holding its output would hold the run.
+sweep() {
+    n=0
+    while [ $n -lt 50 ]; do
+        # grep fails on processes that vanish meanwhile: judge by what it found.
+        pids=$(grep -lzx "WRENPAD_RUN=$tag" /proc/[0-9]*/environ 2>/dev/null)
+        [ -n "$pids" ] || return 0
+        for p in $pids; do
+            p=${p#/proc/}
+            kill -s KILL "${p%/environ}" 2>/dev/null
+        done
+        n=$((n + 1))
+    done
+}
+
+trap 'rm -f Running run.pid Terminal' EXIT
 trap 'exit 1' HUP INT TERM
-rm -f Result run.pid status out.raw
+rm -f Result run.pid status Terminal
 
 terminal=""
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -41,15 +70,18 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 if [ -n "$terminal" ]; then
-    options=""
-    # xterm's bitmap fonts lack Chinese: a scalable face that has it. Called by its own name,
-    # since the uxterm wrapper's resources would override the face.
+    set --
+    # xterm's bitmap fonts lack Chinese: scalable faces, a CJK one for the double-width
+    # characters so they sit without gaps. Called by its own name, since the uxterm wrapper's
+    # resources would override the faces.
     case "$(readlink -f "$(command -v "$terminal")")" in
         */xterm|*/uxterm|*/lxterm)
             terminal=xterm
-            options="-u8 -fa Monospace:lang=zh-cn -fs 12 -T temp.exe" ;;
+            set -- -u8 -fa Monospace -fd "AR PL UMing CN" -fs 12 -T temp.exe ;;
     esac
-    LC_ALL=C.UTF-8 "$terminal" $options -e /bin/sh ./run.sh --in-terminal >/dev/null 2>&1
+    : >Terminal
+    WRENPAD_RUN=$tag LC_ALL=C.UTF-8 "$terminal" "$@" -e /bin/sh ./run.sh --in-terminal \
+        >/dev/null 2>&1
     # Some terminals hand the command to a server and return at once: wait for it there.
     n=0
     while [ ! -s run.pid ] && [ $n -lt 50 ]; do sleep 0.2; n=$((n + 1)); done
@@ -58,31 +90,11 @@ if [ -n "$terminal" ]; then
     else
         terminal=""
     fi
+    rm -f Terminal
 fi
 if [ -z "$terminal" ]; then
-    # timeout leads a process group of its own: what the program forked and left behind, still
-    # holding the output open, goes with it once the program has ended.
-    # A program deaf to the time limit's TERM gets KILL soon after (status 137).
-    { timeout -k 2 "$seconds" /bin/sh -c "$program" </dev/null &
-      pid=$!; wait $pid; echo $? >status; kill -s KILL -- -$pid; } 2>/dev/null |
-        head -c $((limit + 1)) >out.raw
+    # The backstop limit ends a run whose Wrenpad died before its own limit.
+    { WRENPAD_RUN=$tag timeout -s KILL 60 /bin/sh ./run.sh --program </dev/null 2>&1; sweep; } |
+        head -c $limit >Result
 fi
-
-# The program's own GBK output goes in as it is; only the notes below need converting.
-LC_ALL=C
-size=$(wc -c <out.raw 2>/dev/null || echo 0)
-head -c $limit out.raw 2>/dev/null | awk '{ sub(/\r$/, ""); printf "%s\r\n", $0 }' >Result
-status=$(cat status 2>/dev/null)
-{
-    if [ "$size" -gt $limit ]; then
-        echo "（输出超过 1 MiB，其余部分已略去）"
-    elif [ -z "$status" ]; then
-        echo "（程序被中断）"
-    elif { [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; } && [ -z "$terminal" ]; then
-        echo "（运行超过 $seconds 秒，程序已被终止）"
-    elif [ "$status" -gt 128 ]; then
-        echo "（程序因信号 $((status - 128)) (SIG$(kill -l $((status - 128)))) 而终止）"
-    elif [ "$status" -ne 0 ]; then
-        echo "（程序退出代码：$status）"
-    fi
-} | sed 's/$/\r/' | iconv -c -f UTF-8 -t GB18030 >>Result
+sweep

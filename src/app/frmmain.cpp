@@ -287,6 +287,12 @@ void frmmain::createRunMenu()
             buildRun, &BuildRun::Menu_Compile_Click);
     addItem(Menu_Run, "Menu_cls", QStringLiteral("清除状态栏(&C)"), QKeySequence(Qt::Key_F1),
             pane, &MessagePane::Menu_cls_Click);
+    QAction *stop = addItem(Menu_Run, "Menu_Stop", QStringLiteral("停止运行"),
+                            QKeySequence(Qt::CTRL | Qt::Key_F2), buildRun,
+                            &BuildRun::Menu_Stop_Click);
+    // On exactly while there is a build or a run to stop.
+    stop->setEnabled(buildRun->busy());
+    connect(buildRun, &BuildRun::busyChanged, stop, &QAction::setEnabled);
 }
 
 void frmmain::createHelpMenu()
@@ -360,9 +366,11 @@ void frmmain::changeEvent(QEvent *event)
 
 void frmmain::closeEvent(QCloseEvent *event)
 {
-    if (document->Form_QueryUnload())
+    if (document->Form_QueryUnload()) {
+        // No terminal or program of this window's run is left behind.
+        buildRun->stopNow();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 

@@ -1,9 +1,12 @@
 #include "toolchain/buildrun.h"
 
 #include "platform/commondialog.h"
+#include "platform/launcher.h"
+#include "platform/processlock.h"
 #include "platform/textfile.h"
 #include "toolchain/workspace.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,23 +19,41 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kRule = QStringLiteral("******************************************");
 const QString kCompiled = QStringLiteral("\r\n              编译成功\r\n") + kRule;
 const QString kRunResult = QStringLiteral("\r\n              运行结果\r\n") + kRule;
+// How long a stopped run script may take to save the output already written.
+const int kStopGraceMs = 1500;
 
 } // namespace
 
 BuildRun::BuildRun(std::function<QString()> source, std::function<QString()> workspaceDir,
                    CommonDialog *cmd1, QObject *parent)
     : QObject(parent), m_source(std::move(source)), m_workspaceDir(std::move(workspaceDir)),
-      cmd1(cmd1), Timer1(new QTimer(this))
+      cmd1(cmd1), Timer1(new QTimer(this)), m_runLimit(new QTimer(this))
 {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &BuildRun::Timer1_Timer);
+    m_runLimit->setSingleShot(true);
+    m_runLimit->setInterval(kRunLimitMs);
+    connect(m_runLimit, &QTimer::timeout, this, [this] {
+        // A run in a terminal waits for its user as long as it takes.
+        if (!QFileInfo::exists(Workspace(m_workspaceDir()).terminalMarker()))
+            endRun(RunEnd::Cause::TimeLimit);
+    });
+}
+
+BuildRun::~BuildRun()
+{
+    // Nobody is left to tell; nothing of a run may outlive its window.
+    blockSignals(true);
+    stopNow();
 }
 
 void BuildRun::setBuilding(bool building)
 {
     const bool was = busy();
     m_building = building;
+    if (!busy())
+        m_lock.reset();
     if (busy() != was)
         emit busyChanged(busy());
 }
@@ -41,10 +62,15 @@ void BuildRun::setWatching(bool watching)
 {
     const bool was = busy();
     m_watching = watching;
-    if (watching)
+    if (watching) {
         Timer1->start();
-    else
+        m_runLimit->start();
+    } else {
         Timer1->stop();
+        m_runLimit->stop();
+    }
+    if (!busy())
+        m_lock.reset();
     if (busy() != was)
         emit busyChanged(busy());
 }
@@ -54,6 +80,18 @@ bool BuildRun::refused()
     if (!busy())
         return false;
     emit note(QStringLiteral("正在编译或运行程序，请等它结束后再试。"));
+    return true;
+}
+
+// Another Wrenpad of this program folder may be building or running in the same workspace.
+bool BuildRun::lockWorkspace(const Workspace &ws)
+{
+    auto lock = std::make_unique<ProcessLock>(ws.lockFile());
+    if (!lock->tryLock()) {
+        emit note(QStringLiteral("另一个 Wrenpad 窗口正在使用编译工作区，请稍后再试。"));
+        return false;
+    }
+    m_lock = std::move(lock);
     return true;
 }
 
@@ -87,7 +125,15 @@ bool BuildRun::build(const Workspace &ws, const QString &verb, QString *messages
     QFile::remove(ws.executable());
     QFile::remove(ws.messages());
 
-    switch (ws.build(kBuildLimitMs)) {
+    m_buildStopped = false;
+    const Workspace::ScriptEnd end = ws.build(kBuildLimitMs, [this](QProcess *script) {
+        m_script = script;
+    });
+    if (m_buildStopped) {
+        emit note(QStringLiteral("编译已被停止。"));
+        return false;
+    }
+    switch (end) {
     case Workspace::ScriptEnd::Finished:
         break;
     case Workspace::ScriptEnd::NotStarted:
@@ -129,7 +175,8 @@ void BuildRun::Menu_Compile_Click()
     const Workspace ws(m_workspaceDir());
     const QString verb = QStringLiteral("编译");
     QString messages;
-    if (!workspaceReady(ws, verb, {Workspace::buildScript()}) || !build(ws, verb, &messages))
+    if (!workspaceReady(ws, verb, {Workspace::buildScript()}) || !lockWorkspace(ws)
+        || !build(ws, verb, &messages))
         return;
     if (Workspace::buildFailed(messages, Workspace::Command::Compile)) {
         emit compilerMessages(messages + kCrLf);
@@ -160,9 +207,10 @@ void BuildRun::Menu_RunEXE_Click()
 
     const Workspace ws(m_workspaceDir());
     const QString verb = QStringLiteral("运行");
-    if (!workspaceReady(ws, verb, {Workspace::buildScript(), Workspace::runScript()}))
+    if (!workspaceReady(ws, verb, {Workspace::buildScript(), Workspace::runScript()})
+        || !lockWorkspace(ws))
         return;
-    QFile::remove(ws.runningMarker());
+    ws.clearRunFiles();
     QString messages;
     if (!build(ws, verb, &messages))
         return;
@@ -184,7 +232,10 @@ void BuildRun::startRun(const Workspace &ws)
         emit note(QStringLiteral("无法运行：不能写入 %1（%2）。").arg(ws.runningMarker(), error));
         return;
     }
-    QProcess *process = ws.runProcess(this);
+    const QString tag = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++m_runs);
+    m_runTag = Workspace::runTagName() + u'=' + tag;
+    m_cause = RunEnd::Cause::Program;
+    QProcess *process = ws.runProcess(tag, this);
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     connect(process, &QProcess::finished, this, [this, process] { runEnded(process); });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
@@ -226,15 +277,66 @@ void BuildRun::Timer1_Timer()
     collectRun();
 }
 
+void BuildRun::killRun()
+{
+    Launcher::killTagged(m_runTag);
+}
+
+// The program goes first, so the run script can still save what it printed; the script
+// itself, if it lingers, after a grace.
+void BuildRun::endRun(RunEnd::Cause cause)
+{
+    if (!m_watching)
+        return;
+    if (m_cause == RunEnd::Cause::Program)
+        m_cause = cause;
+    killRun();
+    QTimer::singleShot(kStopGraceMs, this, [run = m_run] {
+        if (run)
+            Launcher::killGroup(run);
+    });
+}
+
+void BuildRun::Menu_Stop_Click()
+{
+    if (m_building && m_script) {
+        m_buildStopped = true;
+        Launcher::killGroup(m_script);
+    } else if (m_watching) {
+        endRun(RunEnd::Cause::Stopped);
+    }
+}
+
+void BuildRun::stopNow()
+{
+    if (m_building && m_script) {
+        m_buildStopped = true;
+        Launcher::killGroup(m_script);
+    }
+    if (!m_watching)
+        return;
+    killRun();
+    if (m_run)
+        Launcher::killGroup(m_run);
+    setWatching(false);
+    Workspace(m_workspaceDir()).clearRunFiles();
+}
+
 void BuildRun::collectRun()
 {
     setWatching(false);
+    // Whatever the program left behind, a child in a session of its own too, ends with the run.
+    killRun();
     const Workspace ws(m_workspaceDir());
     QString output;
-    if (!ws.readOutput(&output)) {
+    bool tooLong = false;
+    if (!ws.readOutput(&output, &tooLong) && m_cause == RunEnd::Cause::Program) {
         emit note(QStringLiteral("运行失败：没有得到程序的运行结果（Result）。"));
         return;
     }
-    emit report(kRunResult + output + kCrLf);
+    const QString closing = RunEnd::closingLines(m_cause, ws.readRunStatus(), tooLong,
+                                                 kRunLimitMs / 1000);
+    emit report(kRunResult + output + closing + kCrLf);
     ws.clearRun();
+    ws.clearRunFiles();
 }

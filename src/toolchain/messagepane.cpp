@@ -4,12 +4,15 @@
 
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 const QString MessagePane::kBanner = QStringLiteral("Wrenpad windows版 作者：Halvern Ostrin");
 
 MessagePane::MessagePane(RichTextBox *tx1, QObject *parent)
-    : QObject(parent), m_tx1(tx1)
+    : QObject(parent), m_tx1(tx1), m_feed(new QTimer(this))
 {
+    m_feed->setInterval(0);
+    connect(m_feed, &QTimer::timeout, this, &MessagePane::insertPiece);
     connect(m_tx1, &RichTextBox::Change, this, &MessagePane::tx1_Change);
     // The text is laid out after the change; keep the last line in view once it is.
     QScrollBar *bar = m_tx1->verticalScrollBar();
@@ -46,9 +49,38 @@ QString MessagePane::cutLongLines(const QString &block)
 
 void MessagePane::appendToPane(const QString &block)
 {
+    if (m_pending.isEmpty() && block.size() <= kPiece) {
+        QTextCursor end(m_tx1->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(cutLongLines(block));
+        return;
+    }
+    m_pending += cutLongLines(block);
+    if (!m_feed->isActive())
+        insertPiece();
+}
+
+// One piece per pass, ending after a line feed so a CR LF is never split into two breaks.
+void MessagePane::insertPiece()
+{
+    qsizetype size = m_pending.size() - m_pendingFrom;
+    if (size > kPiece) {
+        const qsizetype feed = m_pending.lastIndexOf(u'\n', m_pendingFrom + kPiece - 1);
+        size = feed >= m_pendingFrom ? feed + 1 - m_pendingFrom : kPiece;
+        if (m_pending.at(m_pendingFrom + size - 1).isHighSurrogate())
+            --size;
+    }
     QTextCursor end(m_tx1->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(cutLongLines(block));
+    end.insertText(m_pending.mid(m_pendingFrom, size));
+    m_pendingFrom += size;
+    if (m_pendingFrom < m_pending.size()) {
+        m_feed->start();
+        return;
+    }
+    m_feed->stop();
+    m_pending.clear();
+    m_pendingFrom = 0;
 }
 
 void MessagePane::note(const QString &line)
@@ -58,6 +90,9 @@ void MessagePane::note(const QString &line)
 
 void MessagePane::Menu_cls_Click()
 {
+    m_feed->stop();
+    m_pending.clear();
+    m_pendingFrom = 0;
     m_tx1->setText(kBanner);
 }
 

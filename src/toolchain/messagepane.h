@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
 class RichTextBox;
 
 // The message pane: a log that only grows by appended blocks, back to the banner on clear,
@@ -19,9 +20,16 @@ public:
     // out one endless line holds the window for minutes.
     static constexpr qsizetype kLongestLine = 4096;
 
-    // Appends the block as it stands, long lines cut into pieces; costs the same however long
-    // the log already is.
+    // The most characters the pane takes in one pass of the event loop: a longer block (a
+    // flood of output, one endless compiler message) arrives in pieces of whole lines.
+    static constexpr qsizetype kPiece = 16384;
+
+    // Appends the block as it stands, long lines cut into pieces, after anything still
+    // arriving; costs the same however long the log already is.
     void appendToPane(const QString &block);
+
+    // Text accepted but not in the pane yet.
+    bool arriving() const { return !m_pending.isEmpty(); }
 
     // Appends a line of its own.
     void note(const QString &line);
@@ -33,6 +41,10 @@ public:
 
 private:
     void tx1_Change();
+    void insertPiece();
 
     RichTextBox *m_tx1;
+    QString m_pending;
+    qsizetype m_pendingFrom = 0;
+    QTimer *m_feed;
 };

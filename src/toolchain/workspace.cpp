@@ -52,6 +52,7 @@ void Workspace::clearRun() const
 {
     clearBuild();
     QFile::remove(result());
+    QFile::remove(runStatus());
 }
 
 bool Workspace::readMessages(QString *messages) const
@@ -59,9 +60,36 @@ bool Workspace::readMessages(QString *messages) const
     return readKeptLines(this->messages(), QStringLiteral("Link Version"), messages);
 }
 
-bool Workspace::readOutput(QString *output) const
+bool Workspace::readOutput(QString *output, bool *tooLong) const
 {
-    return readKeptLines(result(), QStringLiteral("Invalid keyboard code specified"), output);
+    QFile file(result());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.read(kOutputLimit + 1);
+    if (tooLong)
+        *tooLong = bytes.size() > kOutputLimit;
+    bytes.truncate(kOutputLimit);
+    const QStringList lines = TextFile::splitLines(TextFile::decode(bytes));
+    const QString drop = QStringLiteral("Invalid keyboard code specified");
+    output->clear();
+    for (const QString &line : lines)
+        if (!line.contains(drop))
+            *output += QStringLiteral("\r\n") + line;
+    return true;
+}
+
+QString Workspace::readRunStatus() const
+{
+    QString text;
+    if (!TextFile::readText(runStatus(), &text))
+        return {};
+    return text.trimmed();
+}
+
+void Workspace::clearRunFiles() const
+{
+    for (const QString &path : {runningMarker(), result(), runStatus(), terminalMarker()})
+        QFile::remove(path);
 }
 
 bool Workspace::buildFailed(const QString &messages, Command command)
@@ -94,12 +122,17 @@ bool Workspace::copyReplacing(const QString &from, const QString &to, QString *e
     return false;
 }
 
-QProcess *Workspace::runProcess(QObject *parent) const
+QProcess *Workspace::runProcess(const QString &tag, QObject *parent) const
 {
-    return Launcher::scriptProcess(m_dir, runScript(), parent);
+    QProcess *process = Launcher::scriptProcess(m_dir, runScript(), parent);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(runTagName(), tag);
+    process->setProcessEnvironment(environment);
+    return process;
 }
 
-Workspace::ScriptEnd Workspace::build(int limitMs) const
+Workspace::ScriptEnd Workspace::build(int limitMs,
+                                      const std::function<void(QProcess *)> &started) const
 {
     // On the heap: a killed script is reaped by the event loop, not waited for here.
     QProcess *process = Launcher::scriptProcess(m_dir, buildScript());
@@ -120,6 +153,8 @@ Workspace::ScriptEnd Workspace::build(int limitMs) const
         return ScriptEnd::NotStarted;
     }
     limit.start(limitMs);
+    if (started)
+        started(process);
     loop.exec();
 
     if (process->state() == QProcess::NotRunning) {
@@ -127,6 +162,6 @@ Workspace::ScriptEnd Workspace::build(int limitMs) const
         process->deleteLater();
         return ran ? ScriptEnd::Finished : ScriptEnd::NotStarted;
     }
-    process->kill();
+    Launcher::killGroup(process);
     return limit.isActive() ? ScriptEnd::Abandoned : ScriptEnd::TimedOut;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
 class QProcess;
 
@@ -22,7 +24,17 @@ public:
     QString executable() const { return m_dir + QStringLiteral("temp.exe"); }
     QString object() const { return m_dir + QStringLiteral("temp.obj"); }
     QString runningMarker() const { return m_dir + QStringLiteral("Running"); }
+    // What the run showed, as bytes: the program's output, in a terminal the typed input too.
     QString result() const { return m_dir + QStringLiteral("Result"); }
+    // How the program ended by itself: "exit N" or "signal N NAME"; absent when it was ended.
+    QString runStatus() const { return m_dir + QStringLiteral("status"); }
+    // There while the run is in a terminal window, where it has no time limit.
+    QString terminalMarker() const { return m_dir + QStringLiteral("Terminal"); }
+    // Held by the Wrenpad that builds or runs here.
+    QString lockFile() const { return m_dir + QStringLiteral("workspace.lock"); }
+
+    // The name of the environment entry every process of a run carries.
+    static QString runTagName() { return QStringLiteral("WRENPAD_RUN"); }
 
     // The scripts' names, relative to dir.
     static QString buildScript();
@@ -36,8 +48,13 @@ public:
     // preceded by CR LF. False when the file cannot be read.
     bool readMessages(QString *messages) const;
 
-    // The output of a run from "Result", each line preceded by CR LF.
-    bool readOutput(QString *output) const;
+    // The output of a run from "Result", at most kOutputLimit bytes of it, each line preceded
+    // by CR LF; tooLong tells whether there was more.
+    bool readOutput(QString *output, bool *tooLong = nullptr) const;
+    static constexpr qint64 kOutputLimit = 1048576;
+
+    // The run's own end from "status"; empty when the program did not end by itself.
+    QString readRunStatus() const;
 
     // Compile fails on "未定义", "Error" or "警告"; run on "未定义", "错误" or "警告" (case-sensitive).
     static bool buildFailed(const QString &messages, Command command);
@@ -49,12 +66,16 @@ public:
     // system's reason in error on failure.
     static bool copyReplacing(const QString &from, const QString &to, QString *error = nullptr);
 
-    // A process for the run script, not started yet.
-    QProcess *runProcess(QObject *parent) const;
+    // Removes what an earlier run left that this one must not be judged by.
+    void clearRunFiles() const;
+
+    // A process for the run script, not started yet; each of its processes carries tag.
+    QProcess *runProcess(const QString &tag, QObject *parent) const;
 
     // Runs the build script and yields to the event loop until it ends or the limit passes
-    // (then it is killed). Abandoned when the application quits meanwhile.
-    ScriptEnd build(int limitMs) const;
+    // (then it is killed with all it started). Abandoned when the application quits meanwhile.
+    // `started` gets the script's process, for a caller that may kill it meanwhile.
+    ScriptEnd build(int limitMs, const std::function<void(QProcess *)> &started = {}) const;
 
 private:
     QString m_dir;

@@ -1,0 +1,70 @@
+#include "toolchain/runend.h"
+
+#include <QStringList>
+
+namespace RunEnd {
+
+namespace {
+
+// What a signal usually means in a beginner's program.
+QString meaning(const QString &name)
+{
+    if (name == QLatin1String("SEGV"))
+        return QStringLiteral("段错误：程序访问了不属于它的内存，常见原因是数组下标越界、"
+                              "指针未初始化、scanf 的参数忘了 &");
+    if (name == QLatin1String("FPE"))
+        return QStringLiteral("整数除以零");
+    if (name == QLatin1String("ABRT"))
+        return QStringLiteral("程序调用 abort 中止了自己，常见原因是 assert 的条件不成立，"
+                              "或同一块内存被 free 了两次");
+    if (name == QLatin1String("BUS"))
+        return QStringLiteral("总线错误：程序访问了无效的内存地址，常见原因是指针未初始化");
+    return {};
+}
+
+QString programLine(const QString &status)
+{
+    const QStringList parts = status.split(u' ', Qt::SkipEmptyParts);
+    bool numeric = false;
+    const int number = parts.value(1).toInt(&numeric);
+    if (parts.value(0) == QLatin1String("exit") && numeric) {
+        if (number == 0)
+            return {};
+        return QStringLiteral("（程序退出代码：%1）若 main 写成了 void main，退出代码没有意义，"
+                              "请写 int main 并用 return 0; 结束")
+            .arg(number);
+    }
+    if (parts.value(0) == QLatin1String("signal") && numeric) {
+        const QString name = parts.value(2);
+        return QStringLiteral("（程序因信号 %1 (SIG%2) 而终止）").arg(number).arg(name)
+            + meaning(name);
+    }
+    return QStringLiteral("（程序被中断）");
+}
+
+} // namespace
+
+QString closingLines(Cause cause, const QString &status, bool tooLong, int limitSeconds)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    QString lines;
+    if (tooLong)
+        lines += crLf + QStringLiteral("（输出超过 1 MiB，其余部分已略去）");
+    switch (cause) {
+    case Cause::Stopped:
+        return lines + crLf + QStringLiteral("（程序已被停止）");
+    case Cause::TimeLimit:
+        return lines + crLf
+            + QStringLiteral("（运行超过 %1 秒，程序已被终止）常见原因是死循环：循环的条件一直成立")
+                  .arg(limitSeconds);
+    case Cause::Program:
+        break;
+    }
+    // Cut short, the program was ended by the cut itself: its status says nothing more.
+    if (tooLong)
+        return lines;
+    const QString line = programLine(status);
+    return line.isEmpty() ? lines : lines + crLf + line;
+}
+
+} // namespace RunEnd
