@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs "temp.exe". With a desktop and a terminal emulator it runs in a terminal window, where
+# Runs "temp.exe" ("run.sh TAG"). With a desktop and a terminal emulator it runs in a terminal window, where
 # it reads the keyboard; otherwise its input is empty (Wrenpad then ends it at a time limit).
 # "Result" gets what the run showed, GB18030 as the program wrote it: its output, unbuffered
 # so nothing printed before a crash is lost, and in a terminal the typed input too; at most
@@ -13,6 +13,9 @@ limit=$((1048576 + 1))
 
 case "${1:-}" in
 --program)
+    # Errors join the output here: redirected by the caller, its shell's report of a killed
+    # job ("Killed") would land in the output too.
+    exec 2>&1
     # The program's exit status and a signal that ended it told apart, which $? cannot do.
     exec stdbuf -o0 -e0 perl -e '
         use Config;
@@ -40,8 +43,8 @@ case "${1:-}" in
     ;;
 esac
 
-tag=${WRENPAD_RUN:-$$}
-unset WRENPAD_RUN
+# The tag comes as an argument: in this script's own environment it would mark the script too.
+tag=${1:-$$}
 
 # Ends what the program left behind: children still holding its output would hold the run.
 sweep() {
@@ -77,7 +80,7 @@ if [ -n "$terminal" ]; then
     case "$(readlink -f "$(command -v "$terminal")")" in
         */xterm|*/uxterm|*/lxterm)
             terminal=xterm
-            set -- -u8 -fa Monospace -fd "AR PL UMing CN" -fs 12 -T temp.exe ;;
+            set -- -u8 -fa "AR PL UMing CN" -fs 12 -T temp.exe ;;
     esac
     : >Terminal
     WRENPAD_RUN=$tag LC_ALL=C.UTF-8 "$terminal" "$@" -e /bin/sh ./run.sh --in-terminal \
@@ -94,7 +97,7 @@ if [ -n "$terminal" ]; then
 fi
 if [ -z "$terminal" ]; then
     # The backstop limit ends a run whose Wrenpad died before its own limit.
-    { WRENPAD_RUN=$tag timeout -s KILL 60 /bin/sh ./run.sh --program </dev/null 2>&1; sweep; } |
+    { WRENPAD_RUN=$tag timeout -s KILL 60 /bin/sh ./run.sh --program </dev/null; sweep; } 2>/dev/null |
         head -c $limit >Result
 fi
 sweep

@@ -125,9 +125,7 @@ bool Workspace::copyReplacing(const QString &from, const QString &to, QString *e
 QProcess *Workspace::runProcess(const QString &tag, QObject *parent) const
 {
     QProcess *process = Launcher::scriptProcess(m_dir, runScript(), parent);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(runTagName(), tag);
-    process->setProcessEnvironment(environment);
+    process->setArguments(process->arguments() << tag);
     return process;
 }
 

@@ -69,7 +69,8 @@ public:
     // Removes what an earlier run left that this one must not be judged by.
     void clearRunFiles() const;
 
-    // A process for the run script, not started yet; each of its processes carries tag.
+    // A process for the run script, not started yet; each process of the program it runs
+    // carries runTagName()=tag in its environment.
     QProcess *runProcess(const QString &tag, QObject *parent) const;
 
     // Runs the build script and yields to the event loop until it ends or the limit passes
