@@ -111,6 +111,7 @@ private slots:
     void stopEndsTheBuild();
     void twoWindowsOneWorkspace();
     void terminalRunTakesTypedInput();
+    void endlessCompilerMessageArrivesInPieces();
     void workspaceProblemsAreReported_data();
     void workspaceProblemsAreReported();
 };
@@ -379,10 +380,9 @@ void TestBuild::stopEndsTheWholeRun()
     Program p;
     p.ui->rt1->setText(mainWith(QStringLiteral(
         "    void (*signal(int, void (*)(int)))(int);\r\n    signal(15, (void (*)(int))1);\r\n"
-        "    signal(1, (void (*)(int))1);\r\n    if (fork() == 0) {\r\n        setsid();\r\n"
-        "        for (;;)\r\n            sleep(1);\r\n    }\r\n    fork();\r\n"
-        "    if (getpid() % 2 == 0)\r\n        sleep(1);\r\n"
-        "    printf(\"looping\\n\");\r\n    for (;;)\r\n        ;")));
+        "    signal(1, (void (*)(int))1);\r\n    printf(\"looping\\n\");\r\n"
+        "    if (fork() == 0) {\r\n        setsid();\r\n        for (;;)\r\n"
+        "            sleep(1);\r\n    }\r\n    fork();\r\n    for (;;)\r\n        ;")));
     QAction *stop = p.w->findChild<QAction *>(QStringLiteral("Menu_Stop"));
     QVERIFY(stop);
     QCOMPARE(stop->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F2));
@@ -390,13 +390,12 @@ void TestBuild::stopEndsTheWholeRun()
     p.ui->Menu_RunEXE->trigger();
     QVERIFY(stop->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return runProcessesLeft() >= 4; }, kRunLimitMs));
-    QTest::qWait(1500);
 
     stop->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !p.ui->buildRun->busy(); }, 2000));
     QVERIFY(!stop->isEnabled());
     QCOMPARE(p.appended(),
-             kCompiled + kRunResult + "\r\nlooping\r\nlooping\r\n（程序已被停止）\r\n");
+             kCompiled + kRunResult + "\r\nlooping\r\n（程序已被停止）\r\n");
     QCOMPARE(runProcessesLeft(), 0);
 
     // The next run starts at once; closing the window ends it the same way.
@@ -508,6 +507,25 @@ void TestBuild::workspaceProblemsAreReported()
     QVERIFY(p.waitIdle());
     QCOMPARE(p.appended(), note.contains(u'%') ? note.arg(p.bin()) : note);
     QVERIFY(!p.inBin("Running"));
+}
+
+void TestBuild::endlessCompilerMessageArrivesInPieces()
+{
+    // A build that says one thing in a 2 MB line: the command returns with it still arriving.
+    Program p;
+    QVERIFY(TextFile::writeText(p.bin() + "work.sh",
+                                "{ printf 'temp.c:1: 警告 warning: '; printf '%2000000s' x | "
+                                "tr ' ' a; printf '\\r\\n'; } >errors"));
+    p.ui->rt1->setText(mainWith(QString()));
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(p.ui->pane->arriving());
+    QVERIFY(p.waitIdle());
+    // The message whole, in lines of the pane's longest length.
+    QStringList lines = p.appended().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.takeFirst(), QString());
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        QCOMPARE(lines.at(i).size(), MessagePane::kLongestLine);
+    QCOMPARE(lines.join(QString()), QStringLiteral("temp.c:1: 警告 warning: ") + QString(1999999, u'a') + u'x');
 }
 
 QTEST_MAIN(TestBuild)
