@@ -3,6 +3,7 @@
 #include "toolchain/buildrun.h"
 #include "toolchain/messagepane.h"
 #include "document/document.h"
+#include "document/recovery.h"
 #include "editing/caretline.h"
 #include "editing/editmenu.h"
 #include "editing/templates.h"
@@ -98,8 +99,19 @@ void frmmain::createSubsystems()
     connect(document, &Document::note, pane, &MessagePane::note);
     connect(rt1, &RichTextBox::OLEDragDrop, document, &Document::rt1_OLEDragDrop);
 
-    buildRun = new BuildRun([this] { return rt1->document()->toRawText(); },
-                            [this] { return binDir(); }, cmd1, this);
+    // Every document is GBK for now.
+    recovery = new Recovery({rt1->document(), [this] { return document->fileName(); },
+                             [] { return QStringLiteral("GBK"); }},
+                            Recovery::defaultFolder(), this);
+    connect(recovery, &Recovery::note, pane, &MessagePane::note);
+
+    // What a build runs may take the machine down with it: the unsaved text goes safe first.
+    buildRun = new BuildRun(
+        [this] {
+            recovery->writeNow();
+            return rt1->document()->toRawText();
+        },
+        [this] { return binDir(); }, cmd1, this);
     connect(buildRun, &BuildRun::note, pane, &MessagePane::note);
     connect(buildRun, &BuildRun::compilerMessages, pane, &MessagePane::appendToPane);
     connect(buildRun, &BuildRun::report, pane, &MessagePane::appendToPane);
@@ -313,9 +325,6 @@ void frmmain::Form_Load(const QStringList &arguments)
 {
     rt1->setSelColor(kYellow);
 
-    // Used as given: quotes stay part of the name.
-    document->openAtStart(arguments.join(u' '));
-
     QStringList libraries;
     if (TextFile::readLines(functionDir() + QStringLiteral("load.txt"), &libraries))
         Combo1[0]->addItems(libraries);
@@ -328,6 +337,14 @@ void frmmain::Form_Load(const QStringList &arguments)
     rt1->document()->setModified(false);
     mnuFileSave->setEnabled(false);
     MenuSkin::attach(this, true);
+
+    // Text a crash left behind comes first; the file named at start-up then opens after it.
+    recovery->start();
+    recovery->offerLeftovers(this, [this](const Recovery::Saved &saved) {
+        return document->restore(saved.text, saved.fileName);
+    });
+    // Used as given: quotes stay part of the name.
+    document->openAtStart(arguments.join(u' '));
 }
 
 QRect frmmain::restoredClientArea()

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class Recovery;
 class RichTextBox;
 class Templates;
 class Tools;
@@ -87,6 +88,7 @@ private:
 
     // Subsystems
     Document *document;
+    Recovery *recovery;
     MessagePane *pane;
     Templates *templates;
     Tools *tools;
