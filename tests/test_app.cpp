@@ -361,6 +361,8 @@ void TestApp::startupArgument()
 
     frmmain w(folder.path(), args);
     const Parts ui(&w);
+    QCOMPARE(ui.rt1->Text(), QString()); // opened once the window shows
+    w.showStartup();
     QCOMPARE(ui.rt1->Text(), text);
     QCOMPARE(ui.document->fileName(), loads ? args.join(' ') : QString());
     QVERIFY(!ui.rt1->document()->isModified());

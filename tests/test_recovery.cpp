@@ -89,7 +89,7 @@ struct Window
           w(std::make_unique<frmmain>(programDir, args)), ui(std::make_unique<Parts>(w.get())),
           recovery(part<Recovery>(w.get()))
     {
-        w->show();
+        w->showStartup();
     }
     QString ownText()
     {
@@ -144,7 +144,7 @@ int typist(const QStringList &args)
 {
     const QString programDir = args.value(0), text = args.value(1);
     frmmain w(programDir, args.mid(2));
-    w.show();
+    w.showStartup();
     RichTextBox *rt1 = part<RichTextBox>(&w, "rt1");
     rt1->moveCursor(QTextCursor::End);
     type(rt1, text);

@@ -337,14 +337,9 @@ void frmmain::Form_Load(const QStringList &arguments)
     rt1->document()->setModified(false);
     mnuFileSave->setEnabled(false);
     MenuSkin::attach(this, true);
-
-    // Text a crash left behind comes first; the file named at start-up then opens after it.
     recovery->start();
-    recovery->offerLeftovers(this, [this](const Recovery::Saved &saved) {
-        return document->restore(saved.text, saved.fileName);
-    });
     // Used as given: quotes stay part of the name.
-    document->openAtStart(arguments.join(u' '));
+    m_startupFile = arguments.join(u' ');
 }
 
 QRect frmmain::restoredClientArea()
@@ -360,6 +355,12 @@ void frmmain::showStartup()
     const QRect client = restoredClientArea();
     setGeometry(client.adjusted(0, -menuHeight, 0, 0));
     showMaximized();
+
+    // Text a crash left behind comes first; the file named at start-up then opens after it.
+    recovery->offerLeftovers(this, [this](const Recovery::Saved &saved) {
+        return document->restore(saved.text, saved.fileName);
+    });
+    document->openAtStart(m_startupFile);
 }
 
 void frmmain::resizeEvent(QResizeEvent *event)
