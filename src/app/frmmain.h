@@ -20,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class RichTextBox;
+class SourceJump;
 class Templates;
 class Tools;
 
@@ -93,4 +94,5 @@ private:
     EditMenu *editMenu;
     CaretLine *caretLine;
     BuildRun *buildRun;
+    SourceJump *sourceJump;
 };
