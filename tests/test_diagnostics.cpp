@@ -134,6 +134,8 @@ void TestDiagnostics::shippedHints_data()
         << "int main(void)\n{\n    int a = 1;\n    if ((a > 0) {\n        a = a @ 2;\n    }\n"
            "    return 0;\n}\n"
         << Hinted{{"temp.c:4:16: 错误 Error: expected", "缺少右括号"}, {"stray", "字符 @"}};
+    QTest::newRow("ends too soon")
+        << "int main(void)\n" << Hinted{{"at end of input", "程序没写完就结束了"}};
     QTest::newRow("semicolon after function head")
         << "int main(void);\n{\n    return 0;\n}\n"
         << Hinted{{"expected identifier or", "int main(void);"}};
@@ -160,8 +162,8 @@ void TestDiagnostics::shippedHints_data()
         << "#include <string.h>\nvoid f(void) { return 1; }\nint g(void) { return; }\n"
            "int main(void)\n{\n    char *s = \"a\", *t = \"b\", u[4];\n    int c = \"a\";\n"
            "    strcpy(u, 65);\n    if (s == 0x41) return 1;\n    return c / 0 + (s + t != 0);\n}\n"
-        << Hinted{{"'return' with a value", "void 函数不能返回值"},
-                  {"'return' with no value", "return 后面要写返回的值"},
+        << Hinted{{"with a value, in function returning void", "void 函数不能返回值"},
+                  {"with no value, in function returning non-void", "return 后面要写返回的值"},
                   {"makes integer from pointer", "交给了整型变量"},
                   {"passing argument 2", "strcpy 的第 2 个参数应该是地址"},
                   {"comparison between pointer and integer", "strcmp"},
@@ -188,7 +190,7 @@ void TestDiagnostics::shippedHints_data()
         << Hinted{{"invalid preprocessing directive", "#Include 不是预处理命令"}};
     QTest::newRow("header name")
         << "#include <stdio>\nint main(void) { return 0; }\n"
-        << Hinted{{"No such file or directory", "找不到头文件 stdio"}};
+        << Hinted{{"No such file or directory", "找不到头文件 stdio："}};
 }
 
 void TestDiagnostics::shippedHints()
