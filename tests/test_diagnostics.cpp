@@ -84,6 +84,7 @@ private slots:
     void fullWidthStopsTheBuild();
     void jumpToMessageLine_data();
     void jumpToMessageLine();
+    void jumpCentresAndBuildUnmarks();
     void nothingBuiltIsNoSuccess_data();
     void nothingBuiltIsNoSuccess();
 };
@@ -103,7 +104,8 @@ void TestDiagnostics::shippedHints_data()
            "    return 0;\n}\n"
         << Hinted{{"temp.c:5:5: 错误 Error: expected", "检查上一行末尾是否缺少分号"}};
     QTest::newRow("undeclared")
-        << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%d\\n\", count);\n    return 0;\n}\n"
+        << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%d\\n\", count);\n"
+           "    return 0;\n}\n"
         << Hinted{{"temp.c:4:20: 错误 Error: ", "count 没有定义"}};
     QTest::newRow("no math.h")
         << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%f\\n\", sqrt(2.0));\n"
@@ -177,7 +179,8 @@ void TestDiagnostics::shippedHints_data()
            "#pragma GCC diagnostic warning \"-Wreturn-type\"\n"
            "int f(int a) { if (a) return 1; }\nint main(void)\n{\n    double d = 1.5;\n"
            "    int n = 0;\n    printf(\"%d\\n\", d);\n    printf(\"%d %d\\n\", n);\n"
-           "    printf(\"%d\\n\", n, n);\n    scanf(\"%d\", n);\n    if (n = 2)\n        return 1;\n"
+           "    printf(\"%d\\n\", n, n);\n    scanf(\"%d\", n);\n"
+           "    if (n = 2)\n        return 1;\n"
            "    return f(n);\n}\n"
         << Hinted{{"control reaches end", "每条路径最后都要返回一个值"},
                   {"temp.c:10:12:", "%d 要求 int 类型，第 2 个参数却是 double"},
@@ -379,6 +382,32 @@ void TestDiagnostics::jumpToMessageLine()
         return;
     // The mark lasts until the next edit.
     QTest::keyClick(rt1, Qt::Key_A);
+    QVERIFY(rt1->extraSelections().isEmpty());
+}
+
+void TestDiagnostics::jumpCentresAndBuildUnmarks()
+{
+    Program p(QStringList{});
+    p.w->resize(900, 700);
+    p.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.w.get()));
+    RichTextBox *rt1 = p.ui->rt1;
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("int v%1;").arg(i);
+    rt1->setText(lines.join(QStringLiteral("\r\n")));
+    p.ui->pane->note(QStringLiteral("temp.c:150:5: 错误 Error: e"));
+    p.ui->tx1->setFocus();
+    QTest::keyClick(p.ui->tx1, Qt::Key_Return); // the pane's caret is on its last line
+
+    QCOMPARE(rt1->textCursor().blockNumber() + 1, 150);
+    const int middle = rt1->viewport()->height() / 2;
+    const int lineHeight = rt1->cursorRect().height();
+    QVERIFY2(qAbs(rt1->cursorRect().center().y() - middle) <= lineHeight,
+             qPrintable(QStringLiteral("%1 vs %2").arg(rt1->cursorRect().center().y()).arg(middle)));
+    QCOMPARE(rt1->extraSelections().size(), 1);
+    // A build, even one that cannot start, takes the mark away.
+    p.ui->Menu_RunEXE->trigger();
     QVERIFY(rt1->extraSelections().isEmpty());
 }
 

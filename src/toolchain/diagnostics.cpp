@@ -11,7 +11,7 @@ namespace {
 
 const QString kHintPrefix = QStringLiteral("    提示：");
 
-// A number as written, an absurdly large one as the largest int (the caret then stops at the end).
+// A number as written; an absurdly large one as the largest int, so the caret stops at the end.
 int lineNumber(QStringView digits)
 {
     bool ok = false;
@@ -114,9 +114,7 @@ bool HintTable::load(const QString &path)
             m_rules.append(rule);
         } else if (m_problem.isEmpty()) {
             m_problem = QStringLiteral("提示表 %1 第 %2 行无法使用（%3），已跳过。")
-                            .arg(path)
-                            .arg(n + 1)
-                            .arg(why);
+                            .arg(path, QString::number(n + 1), why);
         }
     }
     return true;
