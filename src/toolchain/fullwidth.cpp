@@ -36,6 +36,8 @@ constexpr Punctuation kNamed[] = {
 
 const Punctuation *named(QChar c)
 {
+    if (c.unicode() < 0x80)
+        return nullptr; // most of any source, at no cost
     for (const Punctuation &p : kNamed)
         if (p.found == c.unicode())
             return &p;
