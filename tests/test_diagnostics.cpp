@@ -229,7 +229,7 @@ void TestDiagnostics::everyShippedPatternIsExercised()
 void TestDiagnostics::badTables_data()
 {
     QTest::addColumn<QByteArray>("table"); // nothing: no hints.txt at all
-    QTest::addColumn<QString>("note");     // %1 the table's path
+    QTest::addColumn<QString>("note");     // %1 the table's path, "…" the regex library's words
     QTest::addColumn<int>("hints");
     QTest::newRow("missing") << QByteArray() << "" << 0;
     QTest::newRow("empty") << QByteArray("") << "" << 0;
@@ -238,7 +238,7 @@ void TestDiagnostics::badTables_data()
         << "提示表 %1 第 2 行无法使用（应为“模式<Tab>提示”），已跳过。" << 2;
     QTest::newRow("invalid pattern, then one without a tab")
         << QByteArray("undeclared (\tX\r\nno tab\r\n")
-        << "提示表 %1 第 1 行无法使用（模式有误：missing closing parenthesis），已跳过。" << 0;
+        << "提示表 %1 第 1 行无法使用（模式有误：…），已跳过。" << 0;
 }
 
 void TestDiagnostics::badTables()
@@ -254,7 +254,13 @@ void TestDiagnostics::badTables()
     QCOMPARE(lines.filter(QStringLiteral("undeclared (first use")).size(), 2);
     QCOMPARE(lines.filter(QStringLiteral("    提示：X")).size(), hints);
     const QStringList notes = lines.filter(QStringLiteral("提示表"));
-    QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note.arg(p.bin() + "hints.txt")});
+    QCOMPARE(notes.size(), note.isEmpty() ? 0 : 1);
+    if (note.isEmpty())
+        return;
+    const QString expected = QRegularExpression::escape(note.arg(p.bin() + "hints.txt"));
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QString(expected).replace(QStringLiteral("\\…"), QStringLiteral(".+"))));
+    QVERIFY2(pattern.match(notes.first()).hasMatch(), qPrintable(notes.first()));
 }
 
 void TestDiagnostics::fullWidthFound_data()
