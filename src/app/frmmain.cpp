@@ -6,6 +6,7 @@
 #include "document/recovery.h"
 #include "editing/caretline.h"
 #include "editing/editmenu.h"
+#include "editing/sourcejump.h"
 #include "editing/templates.h"
 #include "platform/commondialog.h"
 #include "platform/menuskin.h"
@@ -115,6 +116,15 @@ void frmmain::createSubsystems()
     connect(buildRun, &BuildRun::note, pane, &MessagePane::note);
     connect(buildRun, &BuildRun::compilerMessages, pane, &MessagePane::appendToPane);
     connect(buildRun, &BuildRun::report, pane, &MessagePane::appendToPane);
+
+    // A message's place in the source, marked until the next edit or build.
+    sourceJump = new SourceJump(rt1, this);
+    connect(pane, &MessagePane::positionChosen, sourceJump, &SourceJump::go);
+    connect(sourceJump, &SourceJump::moved, caretLine, &CaretLine::rt1_MouseUp);
+    connect(buildRun, &BuildRun::busyChanged, sourceJump, [this](bool busy) {
+        if (busy)
+            sourceJump->clearMark();
+    });
 }
 
 void frmmain::createControls()

@@ -21,6 +21,7 @@ class QMenu;
 class QPushButton;
 class Recovery;
 class RichTextBox;
+class SourceJump;
 class Templates;
 class Tools;
 
@@ -97,4 +98,5 @@ private:
     EditMenu *editMenu;
     CaretLine *caretLine;
     BuildRun *buildRun;
+    SourceJump *sourceJump;
 };
