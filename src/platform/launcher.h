@@ -10,7 +10,7 @@ namespace Launcher {
 
 // A process that runs the script in dir through the system's command interpreter, with no
 // input and its output discarded; not started yet. On Linux it leads a session of its own, so
-// endTree can end it with everything it started.
+// killGroup can end it with everything it started.
 QProcess *scriptProcess(const QString &dir, const QString &script, QObject *parent = nullptr);
 
 // Kills a started script process at once with all of its process group.

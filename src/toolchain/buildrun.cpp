@@ -37,8 +37,11 @@ BuildRun::BuildRun(std::function<QString()> source, std::function<QString()> wor
     m_runLimit->setSingleShot(true);
     m_runLimit->setInterval(kRunLimitMs);
     connect(m_runLimit, &QTimer::timeout, this, [this] {
-        // A run in a terminal waits for its user as long as it takes.
-        if (!QFileInfo::exists(Workspace(m_workspaceDir()).terminalMarker()))
+        // A run in a terminal waits for its user as long as it takes; looked at again later,
+        // since a terminal that never came up leaves the run without one.
+        if (QFileInfo::exists(Workspace(m_workspaceDir()).terminalMarker()))
+            m_runLimit->start();
+        else
             endRun(RunEnd::Cause::TimeLimit);
     });
 }

@@ -17,6 +17,8 @@ QString meaning(const QString &name)
     if (name == QLatin1String("ABRT"))
         return QStringLiteral("程序调用 abort 中止了自己，常见原因是 assert 的条件不成立，"
                               "或同一块内存被 free 了两次");
+    if (name == QLatin1String("HUP"))
+        return QStringLiteral("终端窗口在程序结束前被关闭了");
     if (name == QLatin1String("BUS"))
         return QStringLiteral("总线错误：程序访问了无效的内存地址，常见原因是指针未初始化");
     return {};
