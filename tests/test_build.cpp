@@ -10,6 +10,7 @@
 #include "support/parts.h"
 #include "toolchain/buildrun.h"
 #include "toolchain/messagepane.h"
+#include "toolchain/runend.h"
 #include "toolchain/workspace.h"
 
 #include <QAction>
@@ -98,6 +99,8 @@ private slots:
     void initTestCase();
     void judgement_data();
     void judgement();
+    void closingLines_data();
+    void closingLines();
     void runShowsOutput_data();
     void runShowsOutput();
     void endlessOutputIsCut_data();
@@ -166,6 +169,41 @@ void TestBuild::judgement()
     QCOMPARE(Workspace::buildFailed(read, Workspace::Command::Run), runFails);
     QVERIFY(QFile::remove(workspace.messages()));
     QVERIFY(!workspace.readMessages(&read));
+}
+
+void TestBuild::closingLines_data()
+{
+    using RunEnd::Cause;
+    QTest::addColumn<Cause>("cause");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("tooLong");
+    QTest::addColumn<QString>("lines");
+    const QString cut = QStringLiteral("\r\n（输出超过 1 MiB，其余部分已略去）");
+    const QString stopped = QStringLiteral("\r\n（程序已被停止）");
+    QTest::newRow("returned 0") << Cause::Program << "exit 0" << false << "";
+    QTest::newRow("abort") << Cause::Program << "signal 6 ABRT" << false
+                           << "\r\n（程序因信号 6 (SIGABRT) 而终止）程序调用 abort 中止了自己，"
+                              "常见原因是 assert 的条件不成立，或同一块内存被 free 了两次";
+    QTest::newRow("terminal closed") << Cause::Program << "signal 1 HUP" << false
+                                     << "\r\n（程序因信号 1 (SIGHUP) 而终止）终端窗口在程序结束前被关闭了";
+    QTest::newRow("signal without a meaning") << Cause::Program << "signal 10 USR1" << false
+                                              << "\r\n（程序因信号 10 (SIGUSR1) 而终止）";
+    QTest::newRow("no record") << Cause::Program << "" << false << "\r\n（程序被中断）";
+    QTest::newRow("garbled record") << Cause::Program << "exit x" << false << "\r\n（程序被中断）";
+    // The cut ends the program itself: its broken pipe says nothing more.
+    QTest::newRow("cut") << Cause::Program << "signal 13 PIPE" << true << cut;
+    // A stop is named even when the program had already recorded an end.
+    QTest::newRow("stopped") << Cause::Stopped << "exit 3" << false << stopped;
+    QTest::newRow("cut, then stopped") << Cause::Stopped << "" << true << cut + stopped;
+}
+
+void TestBuild::closingLines()
+{
+    QFETCH(RunEnd::Cause, cause);
+    QFETCH(QString, status);
+    QFETCH(bool, tooLong);
+    QFETCH(QString, lines);
+    QCOMPARE(RunEnd::closingLines(cause, status, tooLong, 10), lines);
 }
 
 void TestBuild::runShowsOutput_data()
