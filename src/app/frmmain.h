@@ -10,8 +10,12 @@
 class BuildRun;
 class CaretLine;
 class CommonDialog;
+class AutoIndent;
+class BracketMarks;
 class Document;
 class EditMenu;
+class FindBox;
+class LineNumbers;
 class MessagePane;
 class QAction;
 class QComboBox;
@@ -92,5 +96,9 @@ private:
     Tools *tools;
     EditMenu *editMenu;
     CaretLine *caretLine;
+    LineNumbers *lineNumbers;
+    AutoIndent *autoIndent;
+    BracketMarks *brackets;
+    FindBox *findBox;
     BuildRun *buildRun;
 };

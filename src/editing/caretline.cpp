@@ -66,10 +66,13 @@ LineEntry readLineEntry(const QString &text)
     return entry;
 }
 
-// Selects from the start of block up to docEnd in one step, as SelStart then SelLength would.
+// Selects from the start of block up to docEnd in one step, as SelStart then SelLength would,
+// with the block in the middle of the view: going upward would otherwise leave it just above.
 void selectFrom(RichTextBox *editor, const QTextBlock &block, int docEnd)
 {
     QTextCursor cursor(block);
+    editor->setTextCursor(cursor);
+    editor->centerCursor();
     cursor.setPosition(docEnd, QTextCursor::KeepAnchor);
     editor->setTextCursor(cursor);
 }

@@ -1,0 +1,92 @@
+#include "editing/linenumbers.h"
+
+#include "platform/richtextbox.h"
+
+#include <QPainter>
+#include <QTextBlock>
+
+const QColor LineNumbers::kBackground(0, 0, 96);       // a shade darker than the navy text area
+const QColor LineNumbers::kNumber(112, 128, 168);      // muted blue-grey
+const QColor LineNumbers::kCaretNumber(216, 224, 255); // the caret's line stands out
+
+namespace {
+
+constexpr int kPadding = 4;
+
+} // namespace
+
+LineNumbers::LineNumbers(RichTextBox *editor)
+    : QWidget(editor), m_editor(editor)
+{
+    setObjectName(QStringLiteral("lineNumbers"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(editor, &QPlainTextEdit::blockCountChanged, this, &LineNumbers::fitWidth);
+    connect(editor, &QPlainTextEdit::updateRequest, this, &LineNumbers::follow);
+    connect(editor, &RichTextBox::resized, this, &LineNumbers::fitWidth);
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        const int block = m_editor->textCursor().blockNumber();
+        if (block != m_caretBlock) {
+            m_caretBlock = block;
+            update();
+        }
+    });
+    fitWidth();
+    show();
+}
+
+int LineNumbers::gutterWidth() const
+{
+    const int digits = QString::number(qMax(1, m_editor->blockCount())).size();
+    return 2 * kPadding + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
+}
+
+void LineNumbers::fitWidth()
+{
+    const int width = gutterWidth();
+    if (width != m_width) {
+        m_width = width;
+        m_editor->setLeftMargin(width);
+    }
+    const QRect area = m_editor->contentsRect();
+    setGeometry(area.left(), area.top(), width, area.height());
+}
+
+void LineNumbers::follow(const QRect &rect, int dy)
+{
+    if (dy)
+        scroll(0, dy);
+    else
+        update(0, rect.y(), width(), rect.height());
+}
+
+int LineNumbers::numberAt(int y) const
+{
+    for (QTextBlock block = m_editor->topVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF r = m_editor->blockRect(block);
+        if (r.top() > y)
+            break;
+        if (block.isVisible() && r.bottom() > y)
+            return block.blockNumber() + 1;
+    }
+    return 0;
+}
+
+void LineNumbers::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), kBackground);
+    const int caret = m_editor->textCursor().blockNumber();
+    const int textWidth = width() - kPadding;
+    const int lineHeight = fontMetrics().height();
+    // Only the lines on screen are visited, so a long file costs no more than a short one.
+    for (QTextBlock block = m_editor->topVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF r = m_editor->blockRect(block);
+        if (r.top() > event->rect().bottom())
+            break;
+        if (!block.isVisible() || r.bottom() < event->rect().top())
+            continue;
+        painter.setPen(block.blockNumber() == caret ? kCaretNumber : kNumber);
+        painter.drawText(0, int(r.top()), textWidth, lineHeight, Qt::AlignRight | Qt::AlignTop,
+                         QString::number(block.blockNumber() + 1));
+    }
+}
