@@ -113,6 +113,7 @@ void FindBox::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         findNext(event->modifiers() & Qt::ShiftModifier);
+        event->accept(); // taken here, or the window system hands it on a second time
         return;
     }
     QDialog::keyPressEvent(event); // Esc closes
