@@ -147,8 +147,17 @@ BracketMarks::Match BracketMarks::matchAt(int docPos)
 void BracketMarks::refresh()
 {
     const QTextCursor caret = m_editor->textCursor();
+    // A keystroke both changes the text and moves the caret: one look is enough.
+    const Seen seen{caret.position(), caret.anchor(), m_editor->document()->revision()};
+    if (seen == m_seen)
+        return;
+    m_seen = seen;
     QList<QTextEdit::ExtraSelection> marks;
     const Match match = caret.hasSelection() ? Match() : matchAt(caret.position());
+    // The marks ride along with edits elsewhere on the line: often they are already right.
+    const Shown shown{match.bracket, match.partner < 0 ? -1 : match.partner, match.matched};
+    if (match.partner != -1 && shown == currentlyShown())
+        return;
     if (match.bracket >= 0 && match.partner != -1) {
         QTextCharFormat format;
         format.setBackground(match.matched ? kPair : kMismatch);
@@ -161,5 +170,17 @@ void BracketMarks::refresh()
             marks.append({c, format});
         }
     }
+    m_marks = marks;
     m_editor->setHighlights(RichTextBox::Highlight::Brackets, marks);
+}
+
+BracketMarks::Shown BracketMarks::currentlyShown() const
+{
+    Shown shown;
+    if (m_marks.isEmpty())
+        return shown;
+    shown.bracket = m_marks[0].cursor.selectionStart();
+    shown.partner = m_marks.size() > 1 ? m_marks[1].cursor.selectionStart() : -1;
+    shown.matched = m_marks[0].format.background().color() == kPair;
+    return shown;
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QStringView>
+#include <QTextEdit>
 
 #include <vector>
 
@@ -37,8 +38,27 @@ private:
     State stateAtStart(const QTextBlock &block);
     static State lexLine(QStringView text, State state, std::vector<int> *brackets);
     void refresh();
+    struct Shown
+    {
+        int bracket = -1, partner = -1;
+        bool matched = false;
+        bool operator==(const Shown &o) const
+        {
+            return bracket == o.bracket && partner == o.partner && matched == o.matched;
+        }
+    };
+    Shown currentlyShown() const;
 
     RichTextBox *m_editor;
+    QList<QTextEdit::ExtraSelection> m_marks; // their cursors follow the text's edits
+    struct Seen
+    {
+        int position = -1, anchor = -1, revision = -1;
+        bool operator==(const Seen &o) const
+        {
+            return position == o.position && anchor == o.anchor && revision == o.revision;
+        }
+    } m_seen;
     // Lexer state at the end of each block; the first m_valid entries are current.
     std::vector<State> m_endState;
     int m_valid = 0;

@@ -20,7 +20,10 @@ LineNumbers::LineNumbers(RichTextBox *editor)
 {
     setObjectName(QStringLiteral("lineNumbers"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(editor, &QPlainTextEdit::blockCountChanged, this, &LineNumbers::fitWidth);
+    connect(editor, &QPlainTextEdit::blockCountChanged, this, [this] {
+        fitWidth();
+        update(); // the numbers below the change have moved
+    });
     connect(editor, &QPlainTextEdit::updateRequest, this, &LineNumbers::follow);
     connect(editor, &RichTextBox::resized, this, &LineNumbers::fitWidth);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -55,7 +58,9 @@ void LineNumbers::follow(const QRect &rect, int dy)
 {
     if (dy)
         scroll(0, dy);
-    else
+    // Typing within a line repaints only that line, and its number stays as it was; lines
+    // that come, go or change height repaint more than that.
+    else if (rect.height() >= 2 * fontMetrics().lineSpacing())
         update(0, rect.y(), width(), rect.height());
 }
 
