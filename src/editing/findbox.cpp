@@ -1,6 +1,7 @@
 #include "editing/findbox.h"
 
 #include "platform/richtextbox.h"
+#include "platform/windowdecor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -28,6 +29,7 @@ FindBox::FindBox(RichTextBox *editor, QWidget *parent)
     setObjectName(QStringLiteral("findBox"));
     setFont(parent->font()); // a window of its own does not inherit it
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    WindowDecor::closeButtonOnly(this);
 
     auto *layout = new QGridLayout(this);
     auto addEdit = [&](const QString &caption, const char *name, int row) {
