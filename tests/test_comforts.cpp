@@ -197,8 +197,12 @@ void TestComforts::brackets()
     QFETCH(QString, marks);
     Window w;
     w.editor()->setPlainText(text);
+    // Reached as a found match is left: a selection ending at the caret, then dropped.
     QTextCursor c = w.editor()->textCursor();
-    c.setPosition(caret);
+    c.setPosition(caret, QTextCursor::KeepAnchor);
+    w.editor()->setTextCursor(c);
+    QVERIFY(caret == 0 || w.editor()->extraSelections().isEmpty());
+    c.clearSelection();
     w.editor()->setTextCursor(c);
     QString seen(text.size(), u' ');
     for (const QTextEdit::ExtraSelection &s : w.editor()->extraSelections()) {

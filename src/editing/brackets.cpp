@@ -44,6 +44,8 @@ BracketMarks::BracketMarks(RichTextBox *editor, QObject *parent)
         m_valid = std::min(m_valid, m_editor->document()->findBlock(position).blockNumber());
     });
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &BracketMarks::refresh);
+    // A selection dropped where its end was leaves the caret where it is.
+    connect(editor, &QPlainTextEdit::selectionChanged, this, &BracketMarks::refresh);
     connect(editor, &QPlainTextEdit::textChanged, this, &BracketMarks::refresh);
 }
 
