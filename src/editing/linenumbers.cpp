@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextLayout>
 
 const QColor LineNumbers::kBackground(0, 0, 96);       // a shade darker than the navy text area
 const QColor LineNumbers::kNumber(112, 128, 168);      // muted blue-grey
@@ -81,8 +82,7 @@ void LineNumbers::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.fillRect(event->rect(), kBackground);
     const int caret = m_editor->textCursor().blockNumber();
-    const int textWidth = width() - kPadding;
-    const int lineHeight = fontMetrics().height();
+    const int right = width() - kPadding;
     // Only the lines on screen are visited, so a long file costs no more than a short one.
     for (QTextBlock block = m_editor->topVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF r = m_editor->blockRect(block);
@@ -91,7 +91,13 @@ void LineNumbers::paintEvent(QPaintEvent *event)
         if (!block.isVisible() || r.bottom() < event->rect().top())
             continue;
         painter.setPen(block.blockNumber() == caret ? kCaretNumber : kNumber);
-        painter.drawText(0, int(r.top()), textWidth, lineHeight, Qt::AlignRight | Qt::AlignTop,
-                         QString::number(block.blockNumber() + 1));
+        // On the line's own baseline: a line holding Chinese can be taller than the others.
+        const QString number = QString::number(block.blockNumber() + 1);
+        const QTextLine line = block.layout()->lineCount() > 0 ? block.layout()->lineAt(0)
+                                                                : QTextLine();
+        const qreal baseline = r.top() + (line.isValid() ? line.y() + line.ascent()
+                                                         : fontMetrics().ascent());
+        painter.drawText(QPointF(right - fontMetrics().horizontalAdvance(number), baseline),
+                         number);
     }
 }
