@@ -23,7 +23,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class Recovery;
 class RichTextBox;
+class SourceJump;
 class Templates;
 class Tools;
 
@@ -38,7 +40,8 @@ public:
     // Runs start-up with the program's folder and its command-line arguments.
     frmmain(const QString &exeFolder, const QStringList &arguments, QWidget *parent = nullptr);
 
-    // Gives the window its restored place, then opens it maximized.
+    // Gives the window its restored place, then opens it maximized; over it, asks about text
+    // a crash left behind, then opens the file named on the command line.
     void showStartup();
 
     // The restored client area below the menu bar, in pixels on the screen.
@@ -67,6 +70,7 @@ private:
     void Form_Resize();
 
     QString m_exeFolder;
+    QString m_startupFile; // named on the command line
     ResizableControls m_controls;
 
     // Controls; each object is named after its member, array members with "_N".
@@ -91,6 +95,7 @@ private:
 
     // Subsystems
     Document *document;
+    Recovery *recovery;
     MessagePane *pane;
     Templates *templates;
     Tools *tools;
@@ -101,4 +106,5 @@ private:
     BracketMarks *brackets;
     FindBox *findBox;
     BuildRun *buildRun;
+    SourceJump *sourceJump;
 };

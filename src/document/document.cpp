@@ -39,6 +39,12 @@ bool Document::load(const QString &path)
         emit note(QStringLiteral("打开失败：%1（%2）").arg(path, error));
         return false;
     }
+    display(text);
+    return true;
+}
+
+void Document::display(const QString &text)
+{
     m.rt1->setText(text);
     // The editor gives loaded text its typing colour; colouring it again would cost as much as
     // the load and leave the whole text in the undo history.
@@ -52,7 +58,6 @@ bool Document::load(const QString &path)
         m.rt1->setSelColor(m.typingColour);
     }
     m.rt1->moveCursor(QTextCursor::End);
-    return true;
 }
 
 bool Document::write(const QString &path, const QString &failure)
@@ -67,10 +72,27 @@ bool Document::write(const QString &path, const QString &failure)
 
 void Document::openAtStart(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path) || !load(path))
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    // The restored text is that file's newer version.
+    if (isModified() && !m_fileName.isEmpty() && QFileInfo(path) == QFileInfo(m_fileName))
+        return;
+    if (!offerSave() || !load(path))
         return;
     m_fileName = path;
     setModified(false);
+}
+
+bool Document::restore(const QString &text, const QString &fileName)
+{
+    if (!offerSave())
+        return false;
+    display(text);
+    m_fileName = fileName;
+    setModified(true);
+    emit note(QStringLiteral("恢复未保存的内容：")
+              + (fileName.isEmpty() ? QStringLiteral("未命名") : fileName));
+    return true;
 }
 
 bool Document::offerSave()
