@@ -89,6 +89,8 @@ BracketMarks::State BracketMarks::lexLine(QStringView text, State state,
 BracketMarks::State BracketMarks::stateAtStart(const QTextBlock &block)
 {
     const int number = block.blockNumber();
+    if (m_valid >= number) // the usual case: an edit at or below the caret's line
+        return number > 0 ? m_endState[number - 1] : Code;
     if (int(m_endState.size()) < number)
         m_endState.resize(number);
     QTextBlock b = m_valid > 0 ? m_editor->document()->findBlockByNumber(m_valid - 1).next()
@@ -106,7 +108,8 @@ BracketMarks::Match BracketMarks::matchAt(int docPos)
     if (!block.isValid())
         return match;
     std::vector<int> list;
-    State end = lexLine(block.text(), stateAtStart(block), &list);
+    QString line = block.text();
+    State end = lexLine(line, stateAtStart(block), &list);
     const int column = docPos - block.position();
     // The bracket after the caret comes first, as the one being typed over or before.
     auto at = std::find(list.begin(), list.end(), column);
@@ -114,7 +117,7 @@ BracketMarks::Match BracketMarks::matchAt(int docPos)
         at = std::find(list.begin(), list.end(), column - 1);
     if (at == list.end())
         return match;
-    const QChar mine = block.text().at(*at);
+    const QChar mine = line.at(*at);
     match.bracket = block.position() + *at;
 
     // Walk outward bracket by bracket until the nesting depth comes back to zero.
@@ -123,7 +126,6 @@ BracketMarks::Match BracketMarks::matchAt(int docPos)
     qsizetype index = at - list.begin();
     QTextBlock b = block;
     for (int lines = 0; lines <= kSearchLines; ++lines) {
-        const QString line = b.text();
         for (qsizetype k = index; forward ? k < qsizetype(list.size()) : k >= 0;
              k += forward ? 1 : -1) {
             const QChar c = line.at(list[k]);
@@ -140,7 +142,8 @@ BracketMarks::Match BracketMarks::matchAt(int docPos)
             return match;
         }
         list.clear();
-        end = lexLine(b.text(), forward ? end : stateAtStart(b), &list);
+        line = b.text();
+        end = lexLine(line, forward ? end : stateAtStart(b), &list);
         index = forward ? 0 : qsizetype(list.size()) - 1;
     }
     return match; // too far to tell
