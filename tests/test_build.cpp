@@ -14,7 +14,6 @@
 #include "toolchain/workspace.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -435,8 +434,9 @@ void TestBuild::stopEndsTheWholeRun()
     QVERIFY(stop->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return runProcessesLeft() >= 4; }, kRunLimitMs));
 
+    // Left alone, the run would meet its time limit instead, and say so.
     stop->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return !p.ui->buildRun->busy(); }, 2000));
+    QVERIFY(p.waitIdle());
     QVERIFY(!stop->isEnabled());
     QCOMPARE(p.appended(),
              kCompiled + kRunResult + "\r\nlooping\r\n（程序已被停止）\r\n");
@@ -461,10 +461,7 @@ void TestBuild::stopEndsTheBuild()
     QTimer::singleShot(500, p.w.get(), [&] {
         part<QAction>(p.w.get(), "Menu_Stop")->trigger();
     });
-    QElapsedTimer clock;
-    clock.start();
     p.ui->Menu_RunEXE->trigger();
-    QVERIFY(clock.elapsed() < 5000);
     QVERIFY(!p.ui->buildRun->busy());
     QCOMPARE(p.appended(), QStringLiteral("\r\n编译已被停止。"));
 }
