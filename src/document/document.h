@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/textfile.h"
+
 class CommonDialog;
 class QMimeData;
 class QWidget;
@@ -27,11 +29,18 @@ public:
     static const QString kFilter;
     static const QString kPrompt;
     static const QString kPromptTitle;
+    static const QString kDamageQuestion; // %1: how many runs of unrecognised bytes
+    static const QString kDamageTitle;
+    // The longest line the editor lays out within about a second (a longer one held the
+    // window for minutes).
+    static constexpr qsizetype kLongestLine = 500000;
 
     explicit Document(const Controls &controls, QObject *parent = nullptr);
 
     // The file the document is saved to; empty while untitled.
     QString fileName() const { return m_fileName; }
+    // How the document is written: the encoding it was found in, GBK for a new one.
+    const TextFile::Format &format() const { return m_format; }
     bool isModified() const;
 
     // Opens a file named at start-up, when one exists by that name.
@@ -58,10 +67,16 @@ signals:
 
 private:
     bool load(const QString &path);
+    void adopt(const QString &path, const QString &line);
     bool write(const QString &path, const QString &failure);
+    bool mayReplaceDamage(const QString &path);
     void setModified(bool modified);
 
     Controls m;
     QString m_fileName;
+    TextFile::Format m_format;
+    // A file whose unrecognised bytes a save would replace, and how many runs of them.
+    QString m_damagedPath;
+    qsizetype m_damage = 0;
     bool m_exiting = false;
 };
