@@ -19,6 +19,13 @@ else
     echo "work.sh: error: 找不到C编译器 cc，请安装 gcc" >work.log
 fi
 
+# A clean build has nothing to convert: no further processes to start.
+if [ ! -s work.log ]; then
+    : >errors
+    rm -f work.log
+    exit 0
+fi
+
 # Context lines without a message of their own go; the rest is marked and made CR LF.
 # The folder as a literal pattern: "[", "|" and the like in its name must not break the edit.
 here=$(pwd | sed 's/[]\\.*^$[|]/\\&/g')/
