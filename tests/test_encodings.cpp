@@ -3,6 +3,7 @@
 #include "app/frmmain.h"
 #include "document/document.h"
 #include "platform/richtextbox.h"
+#include "platform/textfile.h"
 #include "support/files.h"
 #include "support/modaluser.h"
 #include "support/pane.h"
@@ -107,6 +108,11 @@ void TestEncodings::roundTrips_data()
         << QByteArray();
     QTest::newRow("GBK, odd run") << oddGbk + kCrLf << odd << 0 << QByteArray();
     QTest::newRow("GBK, even run") << evenGbk << even << 0 << QByteArray();
+    // Some GBK characters are well-formed UTF-8 by chance; a real text is still GBK.
+    const QString paragraph = QStringLiteral(
+        "/* 计算第n项的值，变量都在这里声明。输入两个整数，输出它们的最大公约数和最小公倍数。 */\r\n"
+        "printf(\"第%d行的结果：%d\\n\", 行号, 结果); /* 函数结束，返回主程序 */\r\n");
+    QTest::newRow("GBK paragraph") << TextFile::encode(paragraph) << paragraph << 0 << QByteArray();
     QTest::newRow("pure ASCII") << QByteArray("int main;\r\n") << "int main;" << 0 << QByteArray();
     // "中" then €, an emoji, U+2028, U+2029, U+FDD0, U+FDD1, U+FFFF and a leading U+FEFF.
     QTest::newRow("GB18030 four-byte characters")
@@ -127,6 +133,9 @@ void TestEncodings::roundTrips_data()
     QTest::newRow("UTF-8 BOM then invalid bytes")
         << kUtf8Bom + "a" + hex("ff") + even8 + hex("c0") << "a\ufffd" + even + "\ufffd" << 2
         << kUtf8Bom + "a" + hex("efbfbd") + even8 + hex("efbfbd");
+    QTest::newRow("UTF-8 with a stray byte among many characters")
+        << odd8 + hex("ff") + even8 + even8 + even8 << odd + "\ufffd" + even << 1
+        << odd8 + hex("efbfbd") + even8 + even8 + even8;
     QTest::newRow("GBK with a stray byte") << evenGbk + hex("ff") + "x" << even + "\ufffdx" << 1
                                            << evenGbk + hex("8431a437") + "x";
     QTest::newRow("GBK cut in its last character")

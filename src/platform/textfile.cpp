@@ -86,6 +86,46 @@ bool isUtf8CutShort(QByteArrayView bytes)
            && bytes.first(lead).isValidUtf8();
 }
 
+// Whether bytes that are not all valid UTF-8 are still UTF-8 with a few bad bytes: far more
+// well-formed multi-byte characters than ill-formed runs. GBK text read as UTF-8 is mostly
+// ill-formed.
+bool isMostlyUtf8(QByteArrayView bytes)
+{
+    qsizetype good = 0, bad = 0;
+    bool inBad = false;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            inBad = false;
+            continue;
+        }
+        const int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4                 ? 4
+                                                                    : 0;
+        bool ok = length > 0 && i + length <= size;
+        if (ok) {
+            // The second byte's range rules out overlong forms, surrogates and beyond U+10FFFF.
+            const uchar lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+            const uchar hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+            ok = uchar(bytes[i + 1]) >= lo && uchar(bytes[i + 1]) <= hi;
+            for (int k = 2; ok && k < length; ++k)
+                ok = (uchar(bytes[i + k]) & 0xC0) == 0x80;
+        }
+        if (ok) {
+            ++good;
+            i += length;
+            inBad = false;
+        } else {
+            bad += inBad ? 0 : 1;
+            inBad = true;
+            ++i;
+        }
+    }
+    return good >= 8 * bad;
+}
+
 // Decodes the whole of bytes, a character cut off at the end included.
 QString decodeAll(Encoding encoding, QStringConverter::Flags flags, const QByteArray &bytes,
                   bool *error)
@@ -127,7 +167,7 @@ Format detect(const QByteArray &bytes)
     if (nonAscii == bytes.cend())
         return format; // pure ASCII stays GBK
     const QByteArrayView rest(nonAscii, bytes.cend() - nonAscii);
-    if (rest.isValidUtf8() || isUtf8CutShort(rest))
+    if (rest.isValidUtf8() || isUtf8CutShort(rest) || isMostlyUtf8(rest))
         format.encoding = Encoding::Utf8;
     return format;
 }

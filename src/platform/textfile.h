@@ -32,8 +32,9 @@ struct Decoded
     qsizetype undecodable = 0;
 };
 
-// A byte-order mark decides; otherwise valid UTF-8 holding non-ASCII (a last character cut
-// short allowed) is UTF-8; anything else, pure ASCII included, GB18030.
+// A byte-order mark decides; otherwise UTF-8 holding non-ASCII is UTF-8, even with a last
+// character cut short or a few bytes ill-formed among many good characters; anything else,
+// pure ASCII included, is GB18030.
 Format detect(const QByteArray &bytes);
 Decoded decodeDetected(const QByteArray &bytes);
 
