@@ -54,6 +54,15 @@ struct Fixture
         user.will({file});
         ui->mnuFileOpen->trigger();
     }
+    // A file of these bytes in the folder, opened; its path.
+    QString openWritten(const QString &name, const QByteArray &bytes)
+    {
+        const QString file = path(name);
+        if (!writeBytes(file, bytes))
+            qFatal("cannot write %s", qPrintable(file));
+        open(file);
+        return file;
+    }
     // An edit undone, so that Save has something to write and the text is as loaded.
     void touch()
     {
@@ -153,9 +162,7 @@ void TestEncodings::roundTrips()
     QFETCH(int, undecodable);
     QFETCH(QByteArray, written);
     Fixture f;
-    const QString path = f.path(QStringLiteral("file.c"));
-    QVERIFY(writeBytes(path, bytes));
-    f.open(path);
+    const QString path = f.openWritten(QStringLiteral("file.c"), bytes);
     QVERIFY2(f.ui->rt1->Text().contains(shown), qPrintable(f.ui->rt1->Text()));
     const QString damageNote =
         QStringLiteral("\r\n文件中有 %1 处无法识别的字节，保存时会被替换：%2").arg(undecodable).arg(path);
@@ -262,9 +269,7 @@ void TestEncodings::everyCharacterReachesTheCompiler()
     QFETCH(QByteArray, file);
     QFETCH(QString, output);
     Fixture f;
-    const QString path = f.path(QStringLiteral("prog.c"));
-    QVERIFY(writeBytes(path, file));
-    f.open(path);
+    f.openWritten(QStringLiteral("prog.c"), file);
     f.ui->Menu_RunEXE->trigger();
     QVERIFY(QTest::qWaitFor([&f] { return !f.ui->buildRun->busy(); }, 30000));
     const QString pane = f.ui->tx1->Text();
