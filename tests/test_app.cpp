@@ -4,6 +4,7 @@
 #include "platform/appsetup.h"
 #include "platform/richtextbox.h"
 #include "support/files.h"
+#include "support/pane.h"
 #include "support/parts.h"
 #include "toolchain/messagepane.h"
 
@@ -361,6 +362,8 @@ void TestApp::startupArgument()
 
     frmmain w(folder.path(), args);
     const Parts ui(&w);
+    QCOMPARE(ui.rt1->Text(), QString()); // opened once the window shows
+    w.showStartup();
     QCOMPARE(ui.rt1->Text(), text);
     QCOMPARE(ui.document->fileName(), loads ? args.join(' ') : QString());
     QVERIFY(!ui.rt1->document()->isModified());
@@ -368,6 +371,11 @@ void TestApp::startupArgument()
     QCOMPARE(ui.rt1->SelColor(), frmmain::kYellow);
     QCOMPARE(ui.rt1->SelStart(), text.size());
     QCOMPARE(ui.rt1->SelLength(), 0);
+    // A name that exists but cannot be opened is reported as File > Open reports it.
+    if (kind == "folder")
+        QVERIFY(notesMatch(lastNote(ui.tx1), "\r\n打开失败：" + docs.path() + "（…）"));
+    else
+        QVERIFY(!ui.tx1->Text().contains("打开失败"));
 }
 
 void TestApp::libraryLists_data()

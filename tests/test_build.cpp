@@ -261,15 +261,19 @@ void TestBuild::failedBuildRunsNothing()
 void TestBuild::compileToChosenPath_data()
 {
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QString>("base");   // where the results go; empty when nothing is built
+    QTest::addColumn<QString>("obj");    // where the object file goes; empty when nothing is built
     // What is appended, %1 the program folder, "（…）" the system's reason.
     QTest::addColumn<QString>("pane");
-    const QString saved = kCompiled + "\r\n保存到%1/my.exe\r\n";
+    const QString saved = kCompiled + "\r\n保存到%1/%2\r\n";
     QTest::newRow("cancelled") << "" << "" << "";
-    QTest::newRow(".exe twice") << "my.exe.files/x.exe" << "my" << saved;
-    QTest::newRow("plain") << "my.exe" << "my" << saved;
-    QTest::newRow("no .exe") << "my" << "" << "";
-    QTest::newRow(".EXE") << "MY.EXE" << "" << "";
+    // Cut at the file name's own ".exe": the folder's ".exe" and the "my.obj" beside it stay.
+    QTest::newRow(".exe in the folder's name")
+        << "my.exe.files/x.exe" << "my.exe.files/x.obj" << saved.arg("%1", "my.exe.files/x.exe");
+    QTest::newRow("plain") << "my.exe" << "my.obj" << saved.arg("%1", "my.exe");
+    QTest::newRow(".EXE") << "MY.EXE" << "MY.obj" << saved.arg("%1", "MY.EXE");
+    QTest::newRow("no .exe") << "my" << "" << "\r\n无法编译：文件名 %1/my 必须以 .exe 结尾。";
+    QTest::newRow(".exe inside the name")
+        << "my.exe.txt" << "" << "\r\n无法编译：文件名 %1/my.exe.txt 必须以 .exe 结尾。";
     QTest::newRow("missing folder") << "missing/my.exe" << ""
                                     << "\r\n编译成功，但无法保存到%1/missing/my.exe（…）";
 }
@@ -277,10 +281,11 @@ void TestBuild::compileToChosenPath_data()
 void TestBuild::compileToChosenPath()
 {
     QFETCH(QString, chosen);
-    QFETCH(QString, base);
+    QFETCH(QString, obj);
     QFETCH(QString, pane);
     Program p;
     QDir(p.dir.path()).mkdir(QStringLiteral("my.exe.files"));
+    QVERIFY(writeBytes(p.path(QStringLiteral("my.obj")), "unrelated"));
     p.ui->rt1->setText(mainWith(QStringLiteral("    puts(\"built\");")));
     p.ui->cmd1->FileName = QStringLiteral("left from before");
     ModalUser user({chosen.isEmpty() ? QStringLiteral("cancel") : p.path(chosen)});
@@ -291,15 +296,16 @@ void TestBuild::compileToChosenPath()
     const QString expected = pane.isEmpty() ? pane : pane.arg(p.dir.path());
     QVERIFY2(notesMatch(p.appended(), expected), qPrintable(p.appended()));
     QVERIFY(!p.ui->buildRun->busy());
-    if (pane.isEmpty()) {
-        QVERIFY(!p.inBin("temp.c")); // the workspace was not touched
+    if (obj != QStringLiteral("my.obj"))
+        QCOMPARE(readBytes(p.path(QStringLiteral("my.obj"))), QByteArray("unrelated"));
+    if (obj.isEmpty()) {
+        if (!pane.contains(QStringLiteral("编译成功")))
+            QVERIFY(!p.inBin("temp.c")); // the workspace was not touched
         return;
     }
-    if (base.isEmpty())
-        return;
-    QVERIFY(QFileInfo::exists(p.path(base + ".obj")));
+    QVERIFY(QFileInfo::exists(p.path(obj)));
     QProcess built;
-    built.start(p.path(base + ".exe"), {});
+    built.start(p.path(chosen), {});
     QVERIFY(built.waitForFinished());
     QCOMPARE(built.readAllStandardOutput(), QByteArray("built\n"));
     for (const char *name : {"temp.exe", "temp.obj", "errors"})

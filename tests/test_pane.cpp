@@ -16,6 +16,8 @@ private slots:
     void caretFollowsEveryChange();
     void clearCommandOnF1();
     void longLogIsKeptWhole();
+    void longLinesAreCut_data();
+    void longLinesAreCut();
 
 private:
     static void verifyCaretAtEnd(const RichTextBox *tx1)
@@ -106,6 +108,35 @@ void TestPane::longLogIsKeptWhole()
     QCOMPARE(ui.tx1->Text(), expected);
     QCOMPARE(ui.tx1->document()->blockCount(), 10002);
     verifyCaretAtEnd(ui.tx1);
+}
+
+
+void TestPane::longLinesAreCut_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("shown");
+    const qsizetype n = MessagePane::kLongestLine;
+    const QString a(n, u'a');
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("at the limit") << "\r\n" + a << "\r\n" + a;
+    QTest::newRow("one over") << "\r\n" + a + "b" << "\r\n" + a + "\r\nb";
+    QTest::newRow("two and a bit, then a short line")
+        << "\r\n" + a + a + "xy\r\nshort" << "\r\n" + a + "\r\n" + a + "\r\nxy\r\nshort";
+    // A character made of two UTF-16 units is never split between two lines.
+    QTest::newRow("pair across the cut")
+        << "\r\n" + QString(n - 1, u'a') + emoji << "\r\n" + QString(n - 1, u'a') + "\r\n" + emoji;
+}
+
+void TestPane::longLinesAreCut()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    const Parts ui(&w);
+    const QString before = ui.tx1->Text();
+    ui.pane->appendToPane(block);
+    QCOMPARE(ui.tx1->Text(), before + shown);
 }
 
 QTEST_MAIN(TestPane)

@@ -3,6 +3,7 @@
 #include "platform/commondialog.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/processlock.h"
 #include "platform/richtextbox.h"
 #include "platform/textfile.h"
 #include "support/files.h"
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +53,7 @@ private slots:
     void manualDrop();
     void dialogFilter();
     void messageBoxes();
+    void processLock();
 };
 
 void TestPlatform::splitLines_data()
@@ -403,6 +406,35 @@ void TestPlatform::messageBoxes()
              MsgBox::Result::Ok);
     QCOMPARE(user.boxes(), (QStringList{"错误", "帮助文件不存在", "确定"}));
     QCOMPARE(user.seen.first().defaultButton, QStringLiteral("确定"));
+}
+
+
+void TestPlatform::processLock()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("workspace.lock");
+    QVERIFY(!ProcessLock::isHeld(path));
+    {
+        ProcessLock first(path);
+        QVERIFY(first.tryLock());
+        QVERIFY(ProcessLock::isHeld(path));
+        ProcessLock second(path);
+        QVERIFY(!second.tryLock());
+        first.unlock();
+        QVERIFY(second.tryLock());
+    }
+    QVERIFY(!ProcessLock::isHeld(path)); // dropped with its holder
+
+#ifdef Q_OS_LINUX
+    // A holder killed outright leaves no lock behind.
+    QProcess holder;
+    holder.start("flock", {"-o", path, "sleep", "30"});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return ProcessLock::isHeld(path); }, 5000));
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(QTest::qWaitFor([&] { return !ProcessLock::isHeld(path); }, 5000));
+#endif
 }
 
 QTEST_MAIN(TestPlatform)

@@ -3,8 +3,10 @@
 #include "toolchain/buildrun.h"
 #include "toolchain/messagepane.h"
 #include "document/document.h"
+#include "document/recovery.h"
 #include "editing/caretline.h"
 #include "editing/editmenu.h"
+#include "editing/sourcejump.h"
 #include "editing/templates.h"
 #include "platform/commondialog.h"
 #include "platform/menuskin.h"
@@ -98,11 +100,31 @@ void frmmain::createSubsystems()
     connect(document, &Document::note, pane, &MessagePane::note);
     connect(rt1, &RichTextBox::OLEDragDrop, document, &Document::rt1_OLEDragDrop);
 
-    buildRun = new BuildRun([this] { return rt1->document()->toRawText(); },
-                            [this] { return binDir(); }, cmd1, this);
+    // Every document is GBK for now.
+    recovery = new Recovery({rt1->document(), [this] { return document->fileName(); },
+                             [] { return QStringLiteral("GBK"); }},
+                            Recovery::defaultFolder(), this);
+    connect(recovery, &Recovery::note, pane, &MessagePane::note);
+
+    // What a build runs may take the machine down with it: the unsaved text goes safe first.
+    buildRun = new BuildRun(
+        [this] {
+            recovery->writeNow();
+            return rt1->document()->toRawText();
+        },
+        [this] { return binDir(); }, cmd1, this);
     connect(buildRun, &BuildRun::note, pane, &MessagePane::note);
     connect(buildRun, &BuildRun::compilerMessages, pane, &MessagePane::appendToPane);
     connect(buildRun, &BuildRun::report, pane, &MessagePane::appendToPane);
+
+    // A message's place in the source, marked until the next edit or build.
+    sourceJump = new SourceJump(rt1, this);
+    connect(pane, &MessagePane::positionChosen, sourceJump, &SourceJump::go);
+    connect(sourceJump, &SourceJump::moved, caretLine, &CaretLine::rt1_MouseUp);
+    connect(buildRun, &BuildRun::busyChanged, sourceJump, [this](bool busy) {
+        if (busy)
+            sourceJump->clearMark();
+    });
 }
 
 void frmmain::createControls()
@@ -313,9 +335,6 @@ void frmmain::Form_Load(const QStringList &arguments)
 {
     rt1->setSelColor(kYellow);
 
-    // Used as given: quotes stay part of the name.
-    document->openAtStart(arguments.join(u' '));
-
     QStringList libraries;
     if (TextFile::readLines(functionDir() + QStringLiteral("load.txt"), &libraries))
         Combo1[0]->addItems(libraries);
@@ -328,6 +347,9 @@ void frmmain::Form_Load(const QStringList &arguments)
     rt1->document()->setModified(false);
     mnuFileSave->setEnabled(false);
     MenuSkin::attach(this, true);
+    recovery->start();
+    // Used as given: quotes stay part of the name.
+    m_startupFile = arguments.join(u' ');
 }
 
 QRect frmmain::restoredClientArea()
@@ -343,6 +365,12 @@ void frmmain::showStartup()
     const QRect client = restoredClientArea();
     setGeometry(client.adjusted(0, -menuHeight, 0, 0));
     showMaximized();
+
+    // Text a crash left behind comes first; the file named at start-up then opens after it.
+    recovery->offerLeftovers(this, [this](const Recovery::Saved &saved) {
+        return document->restore(saved.text, saved.fileName);
+    });
+    document->openAtStart(m_startupFile);
 }
 
 void frmmain::resizeEvent(QResizeEvent *event)

@@ -19,7 +19,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class Recovery;
 class RichTextBox;
+class SourceJump;
 class Templates;
 class Tools;
 
@@ -34,7 +36,8 @@ public:
     // Runs start-up with the program's folder and its command-line arguments.
     frmmain(const QString &exeFolder, const QStringList &arguments, QWidget *parent = nullptr);
 
-    // Gives the window its restored place, then opens it maximized.
+    // Gives the window its restored place, then opens it maximized; over it, asks about text
+    // a crash left behind, then opens the file named on the command line.
     void showStartup();
 
     // The restored client area below the menu bar, in pixels on the screen.
@@ -63,6 +66,7 @@ private:
     void Form_Resize();
 
     QString m_exeFolder;
+    QString m_startupFile; // named on the command line
     ResizableControls m_controls;
 
     // Controls; each object is named after its member, array members with "_N".
@@ -87,10 +91,12 @@ private:
 
     // Subsystems
     Document *document;
+    Recovery *recovery;
     MessagePane *pane;
     Templates *templates;
     Tools *tools;
     EditMenu *editMenu;
     CaretLine *caretLine;
     BuildRun *buildRun;
+    SourceJump *sourceJump;
 };

@@ -76,8 +76,14 @@ bool Document::load(const QString &path)
         return false;
     }
     m_format = decoded.format;
-    m.rt1->setText(TextFile::protect(std::move(decoded.text), &m_format));
+    display(TextFile::protect(std::move(decoded.text), &m_format));
     m_damage = decoded.undecodable;
+    return true;
+}
+
+void Document::display(const QString &text)
+{
+    m.rt1->setText(text);
     // The editor gives loaded text its typing colour; colouring it again would cost as much as
     // the load and leave the whole text in the undo history.
     QTextCursor first(m.rt1->document());
@@ -90,7 +96,6 @@ bool Document::load(const QString &path)
         m.rt1->setSelColor(m.typingColour);
     }
     m.rt1->moveCursor(QTextCursor::End);
-    return true;
 }
 
 // Takes the file just loaded as the document's, with the line for the pane, if any.
@@ -135,10 +140,33 @@ bool Document::write(const QString &path, const QString &failure)
 
 void Document::openAtStart(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path) || !load(path))
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    // The restored text is that file's newer version.
+    if (isModified() && !m_fileName.isEmpty() && QFileInfo(path) == QFileInfo(m_fileName))
+        return;
+    if (!offerSave() || !load(path))
         return;
     adopt(path, QString());
     setModified(false);
+}
+
+bool Document::restore(const QString &text, const QString &fileName)
+{
+    if (!offerSave())
+        return false;
+    // Written back as the file on disk is, or as GBK when there is none.
+    QByteArray bytes;
+    m_format = !fileName.isEmpty() && TextFile::readBytes(fileName, &bytes)
+                   ? TextFile::detect(bytes)
+                   : TextFile::Format();
+    m_damage = 0;
+    display(TextFile::protect(text, &m_format));
+    m_fileName = fileName;
+    setModified(true);
+    emit note(QStringLiteral("恢复未保存的内容：")
+              + (fileName.isEmpty() ? QStringLiteral("未命名") : fileName));
+    return true;
 }
 
 bool Document::offerSave()

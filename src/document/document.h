@@ -43,8 +43,14 @@ public:
     const TextFile::Format &format() const { return m_format; }
     bool isModified() const;
 
-    // Opens a file named at start-up, when one exists by that name.
+    // Opens a file named at start-up, when one exists by that name. Unsaved text already in
+    // the editor (restored after a crash) is offered for saving first, unless it is that file's.
     void openAtStart(const QString &path);
+
+    // Puts text kept from a crashed session in the editor as the unsaved version of fileName
+    // (empty: untitled), after offering to save what the editor holds. False when the editor's
+    // text had to stay.
+    bool restore(const QString &text, const QString &fileName);
 
     // Asks to save a modified, non-empty document. False when the user answered Yes and the
     // save did not happen: the caller must not go on.
@@ -67,6 +73,7 @@ signals:
 
 private:
     bool load(const QString &path);
+    void display(const QString &text);
     void adopt(const QString &path, const QString &line);
     bool write(const QString &path, const QString &failure);
     bool mayReplaceDamage(const QString &path);

@@ -2,6 +2,8 @@
 
 #include "platform/commondialog.h"
 #include "platform/textfile.h"
+#include "toolchain/diagnostics.h"
+#include "toolchain/fullwidth.h"
 #include "toolchain/workspace.h"
 
 #include <QFile>
@@ -83,8 +85,9 @@ bool BuildRun::build(const Workspace &ws, const QString &verb, QString *messages
         emit note(QStringLiteral("无法%1：不能写入 %2（%3）。").arg(verb, ws.source(), error));
         return false;
     }
-    // A stale "errors" must never be judged as this build's.
+    // A stale "errors" or program must never be taken for this build's.
     QFile::remove(ws.executable());
+    QFile::remove(ws.object());
     QFile::remove(ws.messages());
 
     switch (ws.build(kBuildLimitMs)) {
@@ -109,9 +112,45 @@ bool BuildRun::build(const Workspace &ws, const QString &verb, QString *messages
     return true;
 }
 
+// Full-width punctuation is reported before any build: the compiler would bury each one
+// under several unrelated errors.
+bool BuildRun::fullWidthFound()
+{
+    const QList<FullWidth::Finding> found = FullWidth::find(m_source());
+    for (const FullWidth::Finding &f : found)
+        emit note(f.describe());
+    return !found.isEmpty();
+}
+
+// The compiler's messages, each with its explanation from the table read now, so a teacher's
+// edit counts from the next build; then end (a line break or nothing).
+void BuildRun::showMessages(const Workspace &ws, const QString &messages, const QString &end)
+{
+    HintTable hints;
+    if (hints.load(ws.hints()) && !hints.problem().isEmpty())
+        emit note(hints.problem());
+    emit compilerMessages(hints.explain(messages) + end);
+}
+
+// Success only when this build left every output: otherwise what the compiler said, if
+// anything, and one note naming the first missing file.
+bool BuildRun::missingOutput(const Workspace &ws, const QString &verb, const QString &messages,
+                             const QStringList &outputs)
+{
+    for (const QString &path : outputs) {
+        if (QFileInfo(path).isFile())
+            continue;
+        if (!messages.isEmpty())
+            showMessages(ws, messages, QString());
+        emit note(QStringLiteral("无法%1：编译没有生成 %2。").arg(verb, QFileInfo(path).fileName()));
+        return true;
+    }
+    return false;
+}
+
 void BuildRun::Menu_Compile_Click()
 {
-    if (refused())
+    if (refused() || fullWidthFound())
         return;
     setBuilding(true);
     const auto done = qScopeGuard([this] { setBuilding(false); });
@@ -121,10 +160,11 @@ void BuildRun::Menu_Compile_Click()
     cmd1->ShowSave();
     if (cmd1->FileName.isEmpty())
         return;
-    // A name without ".exe" (or with ".EXE") builds nothing.
     QString base;
-    if (!Workspace::basePath(cmd1->FileName, &base))
+    if (!Workspace::basePath(cmd1->FileName, &base)) {
+        emit note(QStringLiteral("无法编译：文件名 %1 必须以 .exe 结尾。").arg(cmd1->FileName));
         return;
+    }
 
     const Workspace ws(m_workspaceDir());
     const QString verb = QStringLiteral("编译");
@@ -132,11 +172,13 @@ void BuildRun::Menu_Compile_Click()
     if (!workspaceReady(ws, verb, {Workspace::buildScript()}) || !build(ws, verb, &messages))
         return;
     if (Workspace::buildFailed(messages, Workspace::Command::Compile)) {
-        emit compilerMessages(messages + kCrLf);
+        showMessages(ws, messages, kCrLf);
         return;
     }
+    if (missingOutput(ws, verb, messages, {ws.executable(), ws.object()}))
+        return;
 
-    const QString exe = base + QStringLiteral(".exe");
+    const QString exe = cmd1->FileName;
     const QString obj = base + QStringLiteral(".obj");
     QString error;
     if (!Workspace::copyReplacing(ws.executable(), exe, &error)) {
@@ -153,7 +195,7 @@ void BuildRun::Menu_Compile_Click()
 
 void BuildRun::Menu_RunEXE_Click()
 {
-    if (refused())
+    if (refused() || fullWidthFound())
         return;
     setBuilding(true);
     const auto done = qScopeGuard([this] { setBuilding(false); });
@@ -168,7 +210,11 @@ void BuildRun::Menu_RunEXE_Click()
         return;
     if (Workspace::buildFailed(messages, Workspace::Command::Run)) {
         QFile::remove(ws.messages());
-        emit compilerMessages(messages);
+        showMessages(ws, messages, QString());
+        return;
+    }
+    if (missingOutput(ws, verb, messages, {ws.executable()})) {
+        QFile::remove(ws.messages());
         return;
     }
     emit report(kCompiled);

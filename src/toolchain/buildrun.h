@@ -45,6 +45,10 @@ private:
     bool refused();
     bool workspaceReady(const Workspace &ws, const QString &verb, const QStringList &scripts);
     bool build(const Workspace &ws, const QString &verb, QString *messages);
+    bool fullWidthFound();
+    void showMessages(const Workspace &ws, const QString &messages, const QString &end);
+    bool missingOutput(const Workspace &ws, const QString &verb, const QString &messages,
+                       const QStringList &outputs);
     void startRun(const Workspace &ws);
     void runNotStarted(QProcess *process);
     void runEnded(QProcess *process);

@@ -2,7 +2,10 @@
 
 #include "platform/richtextbox.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 const QString MessagePane::kBanner = QStringLiteral("Wrenpad windows版 作者：Halvern Ostrin");
@@ -18,6 +21,28 @@ MessagePane::MessagePane(RichTextBox *tx1, QObject *parent)
             bar->setValue(maximum);
     });
     m_tx1->setText(kBanner + QStringLiteral("\r\n"));
+    m_tx1->installEventFilter(this);
+    m_tx1->viewport()->installEventFilter(this);
+}
+
+bool MessagePane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tx1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            lineChosen(m_tx1->cursorForPosition(mouse->position().toPoint()).block());
+    } else if (watched == m_tx1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            lineChosen(m_tx1->textCursor().block());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MessagePane::lineChosen(const QTextBlock &block)
+{
+    if (const std::optional<SourcePosition> at = Diagnostics::position(block.text()))
+        emit positionChosen(*at);
 }
 
 QString MessagePane::cutLongLines(const QString &block)

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include "toolchain/diagnostics.h"
+
+class QTextBlock;
 class RichTextBox;
 
 // The message pane: a log that only grows by appended blocks, back to the banner on clear,
@@ -31,7 +34,16 @@ public:
 
     void Menu_cls_Click();
 
+signals:
+    // A line naming a place in the source was double-clicked, or Enter pressed on it.
+    void positionChosen(const SourcePosition &at);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void lineChosen(const QTextBlock &block);
+
     void tx1_Change();
 
     RichTextBox *m_tx1;

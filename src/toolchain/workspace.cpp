@@ -74,10 +74,10 @@ bool Workspace::buildFailed(const QString &messages, Command command)
 
 bool Workspace::basePath(const QString &chosen, QString *base)
 {
-    const qsizetype at = chosen.indexOf(QStringLiteral(".exe"));
-    if (at < 0)
+    // Only the file name's own end counts: a folder named "my.exe.files" is no cut point.
+    if (!chosen.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
         return false;
-    *base = chosen.left(at);
+    *base = chosen.chopped(4);
     return true;
 }
 

@@ -17,12 +17,16 @@ public:
     explicit Workspace(QString dir) : m_dir(std::move(dir)) {}
 
     QString dir() const { return m_dir; }
-    QString source() const { return m_dir + QStringLiteral("temp.c"); }
+    QString source() const { return m_dir + sourceName(); }
     QString messages() const { return m_dir + QStringLiteral("errors"); }
     QString executable() const { return m_dir + QStringLiteral("temp.exe"); }
     QString object() const { return m_dir + QStringLiteral("temp.obj"); }
     QString runningMarker() const { return m_dir + QStringLiteral("Running"); }
     QString result() const { return m_dir + QStringLiteral("Result"); }
+    QString hints() const { return m_dir + QStringLiteral("hints.txt"); }
+
+    // The source's name, as the compiler's messages give it.
+    static QString sourceName() { return QStringLiteral("temp.c"); }
 
     // The scripts' names, relative to dir.
     static QString buildScript();
@@ -42,7 +46,8 @@ public:
     // Compile fails on "未定义", "Error" or "警告"; run on "未定义", "错误" or "警告" (case-sensitive).
     static bool buildFailed(const QString &messages, Command command);
 
-    // The chosen path before its first ".exe" (case-sensitive); false when there is none.
+    // The chosen path without the ".exe" (any case) that ends its file name; false when the
+    // name does not end so.
     static bool basePath(const QString &chosen, QString *base);
 
     // Writes a copy of `from` over `to` atomically, keeping the source's permissions; the

@@ -1,0 +1,154 @@
+#include "toolchain/diagnostics.h"
+
+#include "platform/textfile.h"
+#include "toolchain/workspace.h"
+
+#include <QSet>
+
+#include <limits>
+
+namespace {
+
+const QString kHintPrefix = QStringLiteral("    提示：");
+
+// A number as written; an absurdly large one as the largest int, so the caret stops at the end.
+int lineNumber(QStringView digits)
+{
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    return ok ? n : std::numeric_limits<int>::max();
+}
+
+// East Asian wide and full-width characters, which take two columns on the compiler's screen.
+bool isWide(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E)
+        || (c >= 0x3041 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+        || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6)
+        || (c >= 0x1F300 && c <= 0x1F64F) || (c >= 0x1F900 && c <= 0x1F9FF)
+        || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// "\1".."\9" replaced by the match's groups; a backslash before anything else stays.
+QString filledIn(const QString &text, const QRegularExpressionMatch &match)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size() && text.at(i + 1) >= u'1' && text.at(i + 1) <= u'9') {
+            out += match.captured(text.at(++i).digitValue());
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<SourcePosition> Diagnostics::position(const QString &paneLine)
+{
+    static const QRegularExpression compiler(
+        QStringLiteral("^\\s*%1:(\\d+):(?:(\\d+):)?")
+            .arg(QRegularExpression::escape(Workspace::sourceName())));
+    static const QRegularExpression fullWidth(QStringLiteral("^第 (\\d+) 行第 (\\d+) 列："));
+    for (const QRegularExpression *pattern : {&compiler, &fullWidth}) {
+        const QRegularExpressionMatch m = pattern->match(paneLine);
+        if (!m.hasMatch())
+            continue;
+        SourcePosition at;
+        at.line = lineNumber(m.capturedView(1));
+        at.column = m.capturedView(2).isEmpty() ? 0 : lineNumber(m.capturedView(2));
+        at.screenColumns = pattern == &compiler;
+        return at;
+    }
+    return std::nullopt;
+}
+
+int Diagnostics::characterColumn(QStringView lineText, int screenColumn)
+{
+    int screen = 1;
+    qsizetype i = 0;
+    while (i < lineText.size()) {
+        char32_t c = lineText.at(i).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < lineText.size()
+            && lineText.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(lineText.at(i), lineText.at(i + 1));
+            units = 2;
+        }
+        const int width = c == u'\t' ? 8 - (screen - 1) % 8 : isWide(c) ? 2 : 1;
+        if (screen + width > screenColumn)
+            break;
+        screen += width;
+        i += units;
+    }
+    return int(i) + 1;
+}
+
+bool HintTable::load(const QString &path)
+{
+    m_rules.clear();
+    m_problem.clear();
+    QStringList lines;
+    if (!TextFile::readLines(path, &lines))
+        return false;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString &line = lines.at(n);
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        const qsizetype tab = line.indexOf(u'\t');
+        QString why;
+        Rule rule;
+        if (tab <= 0 || line.mid(tab + 1).trimmed().isEmpty()) {
+            why = QStringLiteral("应为“模式<Tab>提示”");
+        } else {
+            rule.pattern.setPattern(line.left(tab));
+            rule.text = line.mid(tab + 1).trimmed();
+            if (!rule.pattern.isValid())
+                why = QStringLiteral("模式有误：") + rule.pattern.errorString();
+        }
+        if (why.isEmpty()) {
+            rule.pattern.optimize();
+            m_rules.append(rule);
+        } else if (m_problem.isEmpty()) {
+            m_problem = QStringLiteral("提示表 %1 第 %2 行无法使用（%3），已跳过。")
+                            .arg(path, QString::number(n + 1), why);
+        }
+    }
+    return true;
+}
+
+QString HintTable::explanation(const QString &message) const
+{
+    for (const Rule &rule : m_rules) {
+        const QRegularExpressionMatch m = rule.pattern.match(message);
+        if (m.hasMatch())
+            return filledIn(rule.text, m);
+    }
+    return {};
+}
+
+QString HintTable::explain(const QString &messages) const
+{
+    if (m_rules.isEmpty())
+        return messages;
+    const QStringList lines = messages.split(QStringLiteral("\r\n"));
+    QString out = lines.first(); // before the first line break: nothing
+    // The compiler often says one thing twice for one line (a warning and an error, a note
+    // per declaration): the same hint is given once per source line.
+    QSet<QPair<int, QString>> given;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        out += QStringLiteral("\r\n") + line;
+        const QString hint = explanation(line);
+        const std::optional<SourcePosition> at = Diagnostics::position(line);
+        const QPair<int, QString> key{at ? at->line : 0, hint};
+        if (hint.isEmpty() || given.contains(key))
+            continue;
+        given.insert(key);
+        out += QStringLiteral("\r\n") + kHintPrefix + hint;
+    }
+    return out;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+#include <optional>
+
+// A place in the source that a pane line names; line and column count from 1, a column of 0
+// means the line as a whole.
+struct SourcePosition
+{
+    int line = 0;
+    int column = 0;
+    // The compiler counts columns on screen: a tab runs to the next multiple of 8 and a wide
+    // (Chinese) character takes two. Otherwise a column counts characters, a tab as one.
+    bool screenColumns = false;
+};
+
+namespace Diagnostics {
+
+// The position a pane line names: "temp.c:LINE:COL:", "temp.c:LINE:" or the full-width
+// check's "第 LINE 行第 COL 列：". Nothing for other lines.
+std::optional<SourcePosition> position(const QString &paneLine);
+
+// The character column (from 1) at which a screen column of the compiler falls in lineText.
+int characterColumn(QStringView lineText, int screenColumn);
+
+} // namespace Diagnostics
+
+// The explanations a teacher can extend: one "pattern<TAB>explanation" a line, the pattern a
+// regular expression matched against the compiler's English message, "\1".."\9" in the
+// explanation standing for its groups. Blank lines and lines starting with "#" are comments.
+class HintTable
+{
+public:
+    // Reads the table; lines that cannot be used are skipped, the first one named in problem().
+    // False when the file cannot be read.
+    bool load(const QString &path);
+
+    // The first unusable line as one pane note, empty when every line is usable.
+    QString problem() const { return m_problem; }
+
+    // The messages (each line preceded by CR LF) with "    提示：…" under each message that a
+    // pattern matches, the first matching pattern winning.
+    QString explain(const QString &messages) const;
+
+    // The explanation for one message line; empty when no pattern matches.
+    QString explanation(const QString &message) const;
+
+private:
+    struct Rule
+    {
+        QRegularExpression pattern;
+        QString text;
+    };
+    QList<Rule> m_rules;
+    QString m_problem;
+};

@@ -1,0 +1,125 @@
+#include "toolchain/fullwidth.h"
+
+namespace {
+
+struct Punctuation
+{
+    char16_t found;
+    const char16_t *name;
+    char ascii;
+    const char16_t *asciiName;
+};
+
+// The ones an input method gives in place of C's own, with the name a student knows them by.
+constexpr Punctuation kNamed[] = {
+    {u'；', u"中文分号", ';', u"英文分号"},      {u'，', u"中文逗号", ',', u"英文逗号"},
+    {u'：', u"中文冒号", ':', u"英文冒号"},      {u'（', u"中文左括号", '(', u"英文左括号"},
+    {u'）', u"中文右括号", ')', u"英文右括号"},  {u'｛', u"全角左花括号", '{', u"英文左花括号"},
+    {u'｝', u"全角右花括号", '}', u"英文右花括号"}, {u'【', u"中文左方括号", '[', u"英文左方括号"},
+    {u'】', u"中文右方括号", ']', u"英文右方括号"}, {u'［', u"全角左方括号", '[', u"英文左方括号"},
+    {u'］', u"全角右方括号", ']', u"英文右方括号"}, {u'“', u"中文左双引号", '"', u"英文双引号"},
+    {u'”', u"中文右双引号", '"', u"英文双引号"},  {u'＂', u"全角双引号", '"', u"英文双引号"},
+    {u'‘', u"中文左单引号", '\'', u"英文单引号"}, {u'’', u"中文右单引号", '\'', u"英文单引号"},
+    {u'＇', u"全角单引号", '\'', u"英文单引号"},  {u'！', u"中文感叹号", '!', u"英文感叹号"},
+    {u'？', u"中文问号", '?', u"英文问号"},      {u'、', u"中文顿号", ',', u"英文逗号"},
+    {u'。', u"中文句号", '.', u"英文句点"},      {u'《', u"中文书名号", '<', u"英文小于号"},
+    {u'》', u"中文书名号", '>', u"英文大于号"},  {u'＜', u"全角小于号", '<', u"英文小于号"},
+    {u'＞', u"全角大于号", '>', u"英文大于号"},  {u'＝', u"全角等号", '=', u"英文等号"},
+    {u'＋', u"全角加号", '+', u"英文加号"},      {u'－', u"全角减号", '-', u"英文减号"},
+    {u'＊', u"全角星号", '*', u"英文星号"},      {u'／', u"全角斜杠", '/', u"英文斜杠"},
+    {u'＆', u"全角与号", '&', u"英文与号"},      {u'｜', u"全角竖线", '|', u"英文竖线"},
+    {u'＃', u"全角井号", '#', u"英文井号"},      {u'％', u"全角百分号", '%', u"英文百分号"},
+    {u'…', u"中文省略号", '.', u"英文句点"},     {u'—', u"中文破折号", '-', u"英文减号"},
+    {u'～', u"全角波浪号", '~', u"英文波浪号"},  {u'·', u"中文间隔号", '.', u"英文句点"},
+    {u'　', u"全角空格", ' ', u"英文空格"},
+};
+
+const Punctuation *named(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return nullptr; // most of any source, at no cost
+    for (const Punctuation &p : kNamed)
+        if (p.found == c.unicode())
+            return &p;
+    return nullptr;
+}
+
+// The rest of the full-width forms of ASCII (letters, digits, signs) map one to one.
+bool isFullWidthAscii(QChar c)
+{
+    return c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E;
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator
+        || c == QChar::LineSeparator;
+}
+
+} // namespace
+
+QString FullWidth::Finding::describe() const
+{
+    QString name = QStringLiteral("全角字符");
+    QString asciiName = QStringLiteral("英文字符");
+    QChar ascii = QChar(found.unicode() - 0xFEE0);
+    if (const Punctuation *p = named(found)) {
+        name = QString::fromUtf16(p->name);
+        asciiName = QString::fromUtf16(p->asciiName);
+        ascii = QLatin1Char(p->ascii);
+    }
+    return QStringLiteral("第 %1 行第 %2 列：%3“%4”，应改为%5“%6”")
+        .arg(line)
+        .arg(column)
+        .arg(name, found, asciiName, ascii);
+}
+
+QList<FullWidth::Finding> FullWidth::find(QStringView source)
+{
+    enum class In { Code, String, Char, LineComment, BlockComment } in = In::Code;
+    QList<Finding> found;
+    int line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < source.size() ? source.at(i + 1) : QChar();
+        if (isLineBreak(c)) {
+            if (c == u'\r' && next == u'\n')
+                ++i;
+            ++line;
+            lineStart = i + 1;
+            // A literal or line comment ends with its line (a backslash continues it; rare).
+            if (in != In::BlockComment)
+                in = In::Code;
+            continue;
+        }
+        switch (in) {
+        case In::Code:
+            if (c == u'"')
+                in = In::String;
+            else if (c == u'\'')
+                in = In::Char;
+            else if (c == u'/' && next == u'/')
+                in = In::LineComment;
+            else if (c == u'/' && next == u'*')
+                in = In::BlockComment, ++i;
+            else if (named(c) || isFullWidthAscii(c))
+                found.append({line, int(i - lineStart) + 1, c});
+            break;
+        case In::String:
+        case In::Char:
+            if (c == u'\\' && !isLineBreak(next))
+                ++i;
+            else if (c == (in == In::String ? u'"' : u'\''))
+                in = In::Code;
+            break;
+        case In::LineComment:
+            break;
+        case In::BlockComment:
+            if (c == u'*' && next == u'/')
+                in = In::Code, ++i;
+            break;
+        }
+    }
+    return found;
+}

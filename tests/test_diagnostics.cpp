@@ -1,0 +1,456 @@
+// Messages a beginner can act on: the shipped hint table against the real compiler's messages
+// through the real work.sh, the full-width check before compiling, the jump from a pane line
+// to the editor, and builds that produced nothing.
+#include "app/frmmain.h"
+#include "platform/richtextbox.h"
+#include "platform/textfile.h"
+#include "support/files.h"
+#include "support/modaluser.h"
+#include "support/parts.h"
+#include "toolchain/buildrun.h"
+#include "toolchain/fullwidth.h"
+#include "toolchain/messagepane.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Hinted = QList<QPair<QString, QString>>; // a message's words, words of the hint under it
+
+// A program folder with the shipped work.sh and hints.txt, and the window working in it.
+struct Program
+{
+    QTemporaryDir dir;
+    std::unique_ptr<frmmain> w;
+    std::unique_ptr<Parts> ui;
+    QString start;
+
+    explicit Program(const QStringList &shipped = {"work.sh", "run.sh", "hints.txt"})
+    {
+        QDir().mkpath(bin());
+        for (const QString &name : shipped)
+            QFile::copy(QFINDTESTDATA("../dist/bin/" + name), bin() + name);
+        w = std::make_unique<frmmain>(dir.path(), QStringList{});
+        ui = std::make_unique<Parts>(w.get());
+        start = ui->tx1->Text();
+    }
+    QString bin() const { return dir.path() + QStringLiteral("/bin/"); }
+    QString appended() const { return ui->tx1->Text().mid(start.size()); }
+    // F9 on the source (written with LF, typed as CR LF); the lines it appended.
+    QStringList run(const QString &source)
+    {
+        ui->rt1->setText(QString(source).replace(u'\n', QStringLiteral("\r\n")));
+        ui->Menu_RunEXE->trigger();
+        if (!QTest::qWaitFor([this] { return !ui->buildRun->busy(); }, 30000))
+            return {QStringLiteral("(still busy)")};
+        return appended().split(QStringLiteral("\r\n"));
+    }
+};
+
+// Whether some line holds the message's words and the line under it is the hint.
+bool hinted(const QStringList &lines, const QString &message, const QString &hint)
+{
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines.at(i).contains(message) && lines.at(i + 1).startsWith(QStringLiteral("    提示："))
+            && lines.at(i + 1).contains(hint))
+            return true;
+    return false;
+}
+
+QStringList g_seenMessages; // every line the shipped-table rows produced
+
+} // namespace
+
+class TestDiagnostics : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void shippedHints_data();
+    void shippedHints();
+    void everyShippedPatternIsExercised();
+    void badTables_data();
+    void badTables();
+    void fullWidthFound_data();
+    void fullWidthFound();
+    void fullWidthStopsTheBuild();
+    void jumpToMessageLine_data();
+    void jumpToMessageLine();
+    void jumpCentresAndBuildUnmarks();
+    void nothingBuiltIsNoSuccess_data();
+    void nothingBuiltIsNoSuccess();
+};
+
+void TestDiagnostics::initTestCase()
+{
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+}
+
+void TestDiagnostics::shippedHints_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<Hinted>("hints");
+    QTest::newRow("missing semicolon")
+        << "#include <stdio.h>\nint main(void)\n{\n    int a = 1\n    printf(\"%d\\n\", a);\n"
+           "    return 0;\n}\n"
+        << Hinted{{"temp.c:5:5: 错误 Error: expected", "检查上一行末尾是否缺少分号"}};
+    QTest::newRow("undeclared")
+        << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%d\\n\", count);\n"
+           "    return 0;\n}\n"
+        << Hinted{{"temp.c:4:20: 错误 Error: ", "count 没有定义"}};
+    QTest::newRow("no math.h")
+        << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%f\\n\", sqrt(2.0));\n"
+           "    return 0;\n}\n"
+        << Hinted{{"implicit declaration of function", "函数 sqrt 在调用前没有声明"},
+                  {"note: include", "#include <math.h>，就可以使用 sqrt"}};
+    QTest::newRow("gets, textbook form")
+        << "#include <stdio.h>\nmain()\n{\n    char s[10];\n    gets(s);\n    puts(s);\n"
+           "    return 0;\n}\n"
+        << Hinted{{"temp.c:2:1: 警告 warning: return type defaults", "int main(void)"},
+                  {"temp.c:5:5: 警告 warning: implicit declaration", "改用 fgets"},
+                  {"temp.c:5: 警告 warning: the", "可能越界"}};
+    QTest::newRow("undefined function and main")
+        << "int add(int a, int b);\nint mian(void)\n{\n    return add(1, 2);\n}\n"
+        << Hinted{{"undefined reference", "找不到函数 add 的函数体"},
+                  {"undefined reference", "没有 main 函数"},
+                  {"ld returned 1", "链接错误"}};
+    QTest::newRow("unterminated string and char")
+        << "#include <stdio.h>\nint main(void)\n{\n    char c = 'a;\n    printf(\"hi\\n);\n"
+           "    return 0;\n}\n"
+        << Hinted{{"missing terminating ' character", "字符常量少了结尾的单引号"},
+                  {"missing terminating \" character", "字符串少了结尾的双引号"},
+                  {"expected expression before", "少了一个值或多了符号"}};
+    QTest::newRow("missing brace at end")
+        << "int main(void)\n{\n    if (1) {\n        return 1;\n    return 0;\n}\n"
+        << Hinted{{"temp.c:6:1: 错误 Error: expected declaration", "缺少右花括号"}};
+    QTest::newRow("brackets and stray")
+        << "int main(void)\n{\n    int a = 1;\n    if ((a > 0) {\n        a = a @ 2;\n    }\n"
+           "    return 0;\n}\n"
+        << Hinted{{"temp.c:4:16: 错误 Error: expected", "缺少右括号"}, {"stray", "字符 @"}};
+    QTest::newRow("ends too soon")
+        << "int main(void)\n" << Hinted{{"at end of input", "程序没写完就结束了"}};
+    QTest::newRow("semicolon after function head")
+        << "int main(void);\n{\n    return 0;\n}\n"
+        << Hinted{{"expected identifier or", "int main(void);"}};
+    QTest::newRow("names and arguments")
+        << "int add(int a, int b) { return a + b; }\nint main(void)\n{\n    int a = 1;\n"
+           "    int a = 2;\n    bool ok = 1;\n    show(1);\n    return add(1) + add(1, 2, 3);\n}\n"
+           "void show(int n) { }\n"
+        << Hinted{{"redefinition of", "a 在同一范围里定义了两次"},
+                  {"unknown type name", "不认识类型名 bool"},
+                  {"is defined in header", "#include <stdbool.h>"},
+                  {"too few arguments", "调用 add 时给的参数比定义的少"},
+                  {"too many arguments", "调用 add 时给的参数比定义的多"},
+                  {"conflicting types", "函数 show 的声明和定义不一致"}};
+    QTest::newRow("statements")
+        << "int main(void)\n{\n    int a = 1, b[3];\n    double d = 0;\n    if (a + 1 = 2)\n"
+           "        return 1;\n    if (a > 0);\n        a = 2;\n    else\n        a = 3;\n"
+           "    break;\n    return a[0] + b[d];\n}\n"
+        << Hinted{{"lvalue required", "比较是否相等，请写“==”"},
+                  {"without a previous", "多写了分号"},
+                  {"break statement", "break 只能用在循环或 switch 里"},
+                  {"subscripted value", "只有数组或指针"},
+                  {"array subscript is not an integer", "数组下标必须是整数"}};
+    QTest::newRow("pointers and values")
+        << "#include <string.h>\nvoid f(void) { return 1; }\nint g(void) { return; }\n"
+           "int main(void)\n{\n    char *s = \"a\", *t = \"b\", u[4];\n    int c = \"a\";\n"
+           "    strcpy(u, 65);\n    if (s == 0x41) return 1;\n    return c / 0 + (s + t != 0);\n}\n"
+        << Hinted{{"with a value, in function returning void", "void 函数不能返回值"},
+                  {"with no value, in function returning non-void", "return 后面要写返回的值"},
+                  {"makes integer from pointer", "交给了整型变量"},
+                  {"passing argument 2", "strcpy 的第 2 个参数应该是地址"},
+                  {"comparison between pointer and integer", "strcmp"},
+                  {"division by zero", "除数是 0"},
+                  {"invalid operands to binary", "运算符 + 两边"}};
+    // These warnings are off in the shipped build; the pragmas turn them on as a teacher's
+    // stricter build would.
+    QTest::newRow("warnings of stricter builds")
+        << "#include <stdio.h>\n#pragma GCC diagnostic warning \"-Wformat\"\n"
+           "#pragma GCC diagnostic warning \"-Wparentheses\"\n"
+           "#pragma GCC diagnostic warning \"-Wreturn-type\"\n"
+           "int f(int a) { if (a) return 1; }\nint main(void)\n{\n    double d = 1.5;\n"
+           "    int n = 0;\n    printf(\"%d\\n\", d);\n    printf(\"%d %d\\n\", n);\n"
+           "    printf(\"%d\\n\", n, n);\n    scanf(\"%d\", n);\n"
+           "    if (n = 2)\n        return 1;\n"
+           "    return f(n);\n}\n"
+        << Hinted{{"control reaches end", "每条路径最后都要返回一个值"},
+                  {"temp.c:10:12:", "%d 要求 int 类型，第 2 个参数却是 double"},
+                  {"expects a matching", "%d 没有对应的参数"},
+                  {"too many arguments for format", "漏写了 %"},
+                  {"temp.c:13:11:", "scanf 的第 2 个参数前面要加 &"},
+                  {"suggest parentheses", "比较是否相等要写“==”"}};
+    QTest::newRow("preprocessor")
+        << "#Include <stdio.h>\nint main(void) { return 0; }\n"
+        << Hinted{{"invalid preprocessing directive", "#Include 不是预处理命令"}};
+    QTest::newRow("header name")
+        << "#include <stdio>\nint main(void) { return 0; }\n"
+        << Hinted{{"No such file or directory", "找不到头文件 stdio："}};
+}
+
+void TestDiagnostics::shippedHints()
+{
+    QFETCH(QString, source);
+    QFETCH(Hinted, hints);
+    Program p;
+    const QStringList lines = p.run(source);
+    for (const auto &[message, hint] : hints)
+        QVERIFY2(hinted(lines, message, hint), qPrintable(message + "\n" + lines.join(u'\n')));
+    QVERIFY(!lines.join(u'\n').contains(QStringLiteral("编译成功")));
+    g_seenMessages += lines;
+}
+
+void TestDiagnostics::everyShippedPatternIsExercised()
+{
+    QStringList table;
+    QVERIFY(TextFile::readLines(QFINDTESTDATA("../dist/bin/hints.txt"), &table));
+    int rules = 0;
+    for (const QString &line : std::as_const(table)) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        ++rules;
+        const QRegularExpression pattern(line.section(u'\t', 0, 0));
+        QVERIFY2(pattern.isValid(), qPrintable(line));
+        const bool met = std::any_of(g_seenMessages.cbegin(), g_seenMessages.cend(),
+                                     [&](const QString &m) { return pattern.match(m).hasMatch(); });
+        QVERIFY2(met, qPrintable(QStringLiteral("no compiler message met: ") + line));
+    }
+    QVERIFY(rules >= 25);
+}
+
+void TestDiagnostics::badTables_data()
+{
+    QTest::addColumn<QByteArray>("table"); // nothing: no hints.txt at all
+    QTest::addColumn<QString>("note");     // %1 the table's path, "…" the regex library's words
+    QTest::addColumn<int>("hints");
+    QTest::newRow("missing") << QByteArray() << "" << 0;
+    QTest::newRow("empty") << QByteArray("") << "" << 0;
+    QTest::newRow("line without a tab")
+        << QByteArray("# two rules\r\nundeclared  no tab\r\nundeclared\tX\r\n")
+        << "提示表 %1 第 2 行无法使用（应为“模式<Tab>提示”），已跳过。" << 2;
+    QTest::newRow("invalid pattern, then one without a tab")
+        << QByteArray("undeclared (\tX\r\nno tab\r\n")
+        << "提示表 %1 第 1 行无法使用（模式有误：…），已跳过。" << 0;
+}
+
+void TestDiagnostics::badTables()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, note);
+    QFETCH(int, hints);
+    Program p({"work.sh", "run.sh"});
+    if (!table.isNull())
+        QVERIFY(writeBytes(p.bin() + "hints.txt", table));
+    // Two undeclared names in two functions: two messages the table could explain.
+    const QStringList lines = p.run("int f(void) { return x; }\nint main(void) { return y; }\n");
+    QCOMPARE(lines.filter(QStringLiteral("undeclared (first use")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("    提示：X")).size(), hints);
+    const QStringList notes = lines.filter(QStringLiteral("提示表"));
+    QCOMPARE(notes.size(), note.isEmpty() ? 0 : 1);
+    if (note.isEmpty())
+        return;
+    const QString expected = QRegularExpression::escape(note.arg(p.bin() + "hints.txt"));
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QString(expected).replace(QStringLiteral("\\…"), QStringLiteral(".+"))));
+    QVERIFY2(pattern.match(notes.first()).hasMatch(), qPrintable(notes.first()));
+}
+
+void TestDiagnostics::fullWidthFound_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("semicolon after a tab and Chinese")
+        << "int main(void)\r\n{\r\n\tputs(\"中文\")；\r\n}"
+        << QStringList{"第 3 行第 12 列：中文分号“；”，应改为英文分号“;”"};
+    QTest::newRow("in strings, characters and comments")
+        << "char *s = \"（；）\\\"；\"; char c = '；', d = '\\'';\r\n"
+           "// ；，\r\n/* 第一行；\r\n   第二行，*/ int x；"
+        << QStringList{"第 4 行第 16 列：中文分号“；”，应改为英文分号“;”"};
+    QTest::newRow("a string ends with its line")
+        << "puts(\"abc);\r\nint x；" << QStringList{"第 2 行第 6 列：中文分号“；”，应改为英文分号“;”"};
+    QTest::newRow("every usual one, editor line breaks")
+        << QStringLiteral("x\u2029；，：（）｛｝【】“”‘’！？、。　ａ")
+        << QStringList{"第 2 行第 1 列：中文分号“；”，应改为英文分号“;”",
+                       "第 2 行第 2 列：中文逗号“，”，应改为英文逗号“,”",
+                       "第 2 行第 3 列：中文冒号“：”，应改为英文冒号“:”",
+                       "第 2 行第 4 列：中文左括号“（”，应改为英文左括号“(”",
+                       "第 2 行第 5 列：中文右括号“）”，应改为英文右括号“)”",
+                       "第 2 行第 6 列：全角左花括号“｛”，应改为英文左花括号“{”",
+                       "第 2 行第 7 列：全角右花括号“｝”，应改为英文右花括号“}”",
+                       "第 2 行第 8 列：中文左方括号“【”，应改为英文左方括号“[”",
+                       "第 2 行第 9 列：中文右方括号“】”，应改为英文右方括号“]”",
+                       "第 2 行第 10 列：中文左双引号““”，应改为英文双引号“\"”",
+                       "第 2 行第 11 列：中文右双引号“””，应改为英文双引号“\"”",
+                       "第 2 行第 12 列：中文左单引号“‘”，应改为英文单引号“'”",
+                       "第 2 行第 13 列：中文右单引号“’”，应改为英文单引号“'”",
+                       "第 2 行第 14 列：中文感叹号“！”，应改为英文感叹号“!”",
+                       "第 2 行第 15 列：中文问号“？”，应改为英文问号“?”",
+                       "第 2 行第 16 列：中文顿号“、”，应改为英文逗号“,”",
+                       "第 2 行第 17 列：中文句号“。”，应改为英文句点“.”",
+                       "第 2 行第 18 列：全角空格“　”，应改为英文空格“ ”",
+                       "第 2 行第 19 列：全角字符“ａ”，应改为英文字符“a”"};
+}
+
+void TestDiagnostics::fullWidthFound()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, found);
+    QStringList described;
+    for (const FullWidth::Finding &f : FullWidth::find(source))
+        described << f.describe();
+    QCOMPARE(described, found);
+}
+
+void TestDiagnostics::fullWidthStopsTheBuild()
+{
+    Program p;
+    const QString line = QStringLiteral("第 3 行第 13 列：中文分号“；”，应改为英文分号“;”");
+    // F9 and F5 alike: the line, no dialog, and the compiler never started.
+    ModalUser user;
+    const QStringList ran = p.run("int main(void)\n{\n    return 0；\n}\n");
+    p.ui->Menu_Compile->trigger();
+    QCOMPARE(ran, (QStringList{"", line}));
+    QCOMPARE(p.appended(), "\r\n" + line + "\r\n" + line);
+    QVERIFY(user.seen.isEmpty());
+    QVERIFY(!QFileInfo::exists(p.bin() + "temp.c"));
+}
+
+void TestDiagnostics::jumpToMessageLine_data()
+{
+    QTest::addColumn<QString>("paneLine");
+    QTest::addColumn<int>("line");   // where the caret goes, from 1; 0: nowhere
+    QTest::addColumn<int>("column"); // from 1, in characters
+    // Line 3 is "\t中文 x;": the compiler puts x at screen column 14 (tab to 9, wide × 2).
+    QTest::newRow("line and screen column") << "temp.c:3:14: 错误 Error: 'x' undeclared" << 3 << 5;
+    QTest::newRow("line only") << "temp.c:2: 未定义 undefined reference to `f'" << 2 << 1;
+    QTest::newRow("full-width check") << "第 3 行第 4 列：中文分号“；”，应改为英文分号“;”" << 3 << 4;
+    QTest::newRow("column past the end") << "temp.c:1:80: 警告 warning: w" << 1 << 15;
+    QTest::newRow("line past the end") << "temp.c:99999999999:3: 错误 Error: e" << 5 << 1;
+    QTest::newRow("no position") << "    提示：缺少分号" << 0 << 0;
+    QTest::newRow("another file's position") << "/usr/include/string.h:141:70: 注意 note: n"
+                                             << 0 << 0;
+}
+
+void TestDiagnostics::jumpToMessageLine()
+{
+    QFETCH(QString, paneLine);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    Program p(QStringList{});
+    p.w->resize(900, 700);
+    p.w->show();
+    p.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.w.get()));
+    RichTextBox *rt1 = p.ui->rt1;
+    RichTextBox *tx1 = p.ui->tx1;
+    rt1->setText(QStringLiteral("int main(void)\r\n{\r\n\t中文 x;\r\n}\r\n"));
+    p.ui->pane->note(paneLine);
+    p.ui->pane->note(QStringLiteral("下一行"));
+    const QTextBlock block = tx1->document()->findBlock(tx1->Text().indexOf(paneLine) - 2);
+
+    // A double click on the line, then Enter with the pane's caret on it.
+    for (const bool byKey : {false, true}) {
+        rt1->setSelStart(0);
+        p.ui->Label2->setText(QStringLiteral("光标位置："));
+        tx1->setFocus();
+        if (byKey) {
+            QTextCursor on(block);
+            tx1->setTextCursor(on);
+            QTest::keyClick(tx1, Qt::Key_Return);
+        } else {
+            QTextCursor on(block);
+            const QPoint at = tx1->cursorRect(on).center() + QPoint(5, 0);
+            QTest::mouseDClick(tx1->viewport(), Qt::LeftButton, {}, at);
+        }
+        const QTextCursor caret = rt1->textCursor();
+        if (line == 0) {
+            QCOMPARE(caret.position(), 0);
+            QVERIFY(rt1->extraSelections().isEmpty());
+            QCOMPARE(p.ui->Label2->text(), QStringLiteral("光标位置："));
+            continue;
+        }
+        QCOMPARE(caret.blockNumber() + 1, line);
+        QCOMPARE(caret.positionInBlock() + 1, column);
+        QCOMPARE(QApplication::focusWidget(), rt1);
+        QCOMPARE(p.ui->Label2->text(), QStringLiteral("光标位置：第  %1  行").arg(line));
+        QCOMPARE(rt1->extraSelections().size(), 1);
+        QCOMPARE(rt1->extraSelections().first().cursor.blockNumber() + 1, line);
+    }
+    if (line == 0)
+        return;
+    // The mark lasts until the next edit.
+    QTest::keyClick(rt1, Qt::Key_A);
+    QVERIFY(rt1->extraSelections().isEmpty());
+}
+
+void TestDiagnostics::jumpCentresAndBuildUnmarks()
+{
+    Program p(QStringList{});
+    p.w->resize(900, 700);
+    p.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.w.get()));
+    RichTextBox *rt1 = p.ui->rt1;
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("int v%1;").arg(i);
+    rt1->setText(lines.join(QStringLiteral("\r\n")));
+    p.ui->pane->note(QStringLiteral("temp.c:150:5: 错误 Error: e"));
+    p.ui->tx1->setFocus();
+    QTest::keyClick(p.ui->tx1, Qt::Key_Return); // the pane's caret is on its last line
+
+    QCOMPARE(rt1->textCursor().blockNumber() + 1, 150);
+    const int middle = rt1->viewport()->height() / 2;
+    const int lineHeight = rt1->cursorRect().height();
+    QVERIFY2(qAbs(rt1->cursorRect().center().y() - middle) <= lineHeight,
+             qPrintable(QStringLiteral("%1 vs %2").arg(rt1->cursorRect().center().y()).arg(middle)));
+    QCOMPARE(rt1->extraSelections().size(), 1);
+    // A build, even one that cannot start, takes the mark away.
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(rt1->extraSelections().isEmpty());
+}
+
+void TestDiagnostics::nothingBuiltIsNoSuccess_data()
+{
+    // Stand-ins for a compiler that died without a word or a full disk: no real compiler can
+    // be made to fail so here.
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("run");     // what F9 appends; empty: F9 is not tried
+    QTest::addColumn<QString>("compile"); // what F5 appends
+    QTest::newRow("empty errors, nothing built")
+        << QByteArray("cd \"$(dirname \"$0\")\"; : >errors\n")
+        << "\r\n无法运行：编译没有生成 temp.exe。" << "\r\n无法编译：编译没有生成 temp.exe。";
+    QTest::newRow("a note, a program, no object")
+        << QByteArray("cd \"$(dirname \"$0\")\"; printf 'cc: note: n\\r\\n' >errors; "
+                      "cp /bin/true temp.exe\n")
+        << "" << "\r\ncc: note: n\r\n无法编译：编译没有生成 temp.obj。";
+}
+
+void TestDiagnostics::nothingBuiltIsNoSuccess()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, run);
+    QFETCH(QString, compile);
+    Program p({"run.sh"});
+    QVERIFY(writeBytes(p.bin() + "work.sh", script));
+    const QString chosen = p.dir.path() + QStringLiteral("/x.exe");
+    if (!run.isEmpty()) {
+        p.run("int main(void) { return 0; }\n");
+        QCOMPARE(p.appended(), run);
+        p.start = p.ui->tx1->Text();
+    }
+    ModalUser user({chosen});
+    p.ui->Menu_Compile->trigger();
+    QCOMPARE(p.appended(), compile);
+    QVERIFY(!QFileInfo::exists(chosen));
+}
+
+QTEST_MAIN(TestDiagnostics)
+#include "test_diagnostics.moc"

@@ -1,0 +1,490 @@
+// Recovery of unsaved text after a crash: real windows, real files in a data folder of the
+// test's own, and a real second Wrenpad that is killed with SIGKILL.
+#include "app/frmmain.h"
+#include "document/document.h"
+#include "document/recovery.h"
+#include "platform/appsetup.h"
+#include "platform/richtextbox.h"
+#include "platform/textfile.h"
+#include "support/files.h"
+#include "support/modaluser.h"
+#include "support/pane.h"
+#include "support/parts.h"
+#include "toolchain/buildrun.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Points the user's data folder at a fresh temporary folder while it lives.
+struct DataHome
+{
+    QTemporaryDir dir;
+    QByteArray before = qgetenv("XDG_DATA_HOME");
+    DataHome() { qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit()); }
+    explicit DataHome(const QString &path) { qputenv("XDG_DATA_HOME", path.toLocal8Bit()); }
+    ~DataHome() { qputenv("XDG_DATA_HOME", before); }
+    QString folder() const { return Recovery::defaultFolder(); }
+    // Recovery files in the folder, the window's own included.
+    QStringList files() const
+    {
+        QStringList list;
+        for (const QFileInfo &f : QDir(folder()).entryInfoList({"unsaved-*.txt"}, QDir::Files))
+            list << f.filePath();
+        return list;
+    }
+    QStringList everything() const { return QDir(folder()).entryList(QDir::Files); }
+};
+
+// Types as a user does: keys for ASCII and Enter, an input method's commit for the rest.
+void type(RichTextBox *box, const QString &text)
+{
+    box->setFocus();
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (c.unicode() < 128) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QCoreApplication::sendEvent(box, &commit);
+        }
+    }
+}
+
+Recovery::Saved savedIn(const QString &path)
+{
+    Recovery::Saved saved;
+    if (!Recovery::parse(readBytes(path), &saved))
+        saved.text = QStringLiteral("<not a whole recovery file>");
+    return saved;
+}
+
+// A window with its parts and a user at its dialogs, in the current data folder.
+struct Window
+{
+    std::shared_ptr<ModalUser> users; // windows of one test share the user
+    ModalUser &user;
+    std::unique_ptr<frmmain> w;
+    std::unique_ptr<Parts> ui;
+    Recovery *recovery;
+    Window(const QString &programDir, const QStringList &steps, const QStringList &args = {})
+        : Window(std::make_shared<ModalUser>(steps), programDir, args)
+    {
+    }
+    Window(std::shared_ptr<ModalUser> sharedUser, const QString &programDir,
+           const QStringList &args = {})
+        : users(std::move(sharedUser)), user(*users),
+          w(std::make_unique<frmmain>(programDir, args)), ui(std::make_unique<Parts>(w.get())),
+          recovery(part<Recovery>(w.get()))
+    {
+        w->showStartup();
+    }
+    QString ownText()
+    {
+        recovery->waitForDisk();
+        return QFileInfo::exists(recovery->filePath()) ? savedIn(recovery->filePath()).text
+                                                       : QString();
+    }
+    // The editor's text with line breaks as a recovery file holds them.
+    QString editorText() const { return ui->rt1->document()->toPlainText(); }
+};
+
+// The question as the user reads it, by the file's name alone.
+QString asked(const SeenDialog &d)
+{
+    if (d.kind != QLatin1String("message"))
+        return d.kind;
+    if (d.title == Document::kPromptTitle && d.text == Document::kPrompt)
+        return QStringLiteral("prompt");
+    if (d.title == Recovery::kQuestionTitle && d.text.startsWith(QStringLiteral("上次有未保存的内容（"))
+        && d.text.endsWith(QStringLiteral("），是否恢复？"))) {
+        const QString name = d.text.section(u'（', 1).section(u'）', 0, 0);
+        return QStringLiteral("ask ") + QFileInfo(name).fileName();
+    }
+    return d.title + u':' + d.text;
+}
+
+QStringList askedAll(const ModalUser &user)
+{
+    QStringList list;
+    for (const SeenDialog &d : user.seen)
+        list << asked(d);
+    return list;
+}
+
+// A recovery file as a crashed Wrenpad left it, aged so that leftovers come in a known order.
+QString leaveBehind(const QString &folder, int age, const Recovery::Saved &saved)
+{
+    const QString path = folder + QStringLiteral("/unsaved-left%1.txt").arg(age);
+    if (!writeBytes(path, Recovery::format(saved)))
+        return QString();
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * age),
+                     QFileDevice::FileModificationTime);
+    return path;
+}
+
+const char *kTypist = "--typist";
+
+// The second Wrenpad: a window in this program's other mode, typing what it is told.
+int typist(const QStringList &args)
+{
+    const QString programDir = args.value(0), text = args.value(1);
+    frmmain w(programDir, args.mid(2));
+    w.showStartup();
+    RichTextBox *rt1 = part<RichTextBox>(&w, "rt1");
+    rt1->moveCursor(QTextCursor::End);
+    type(rt1, text);
+    return QApplication::exec();
+}
+
+} // namespace
+
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void crashedWrenpadsTextComesBack_data();
+    void crashedWrenpadsTextComesBack();
+    void startupAnswers_data();
+    void startupAnswers();
+    void fileFollowsTheUnsavedText();
+    void damagedLeftovers_data();
+    void damagedLeftovers();
+    void unusableFolder();
+
+private:
+    QTemporaryDir m_program; // an empty program folder
+};
+
+void TestRecovery::initTestCase()
+{
+    AppSetup::loadChineseTranslation(*qApp);
+    AppSetup::insertFontSubstitutions();
+}
+
+void TestRecovery::crashedWrenpadsTextComesBack_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("untitled") << false;
+    QTest::newRow("named") << true;
+}
+
+// Typed in one Wrenpad, which is killed; the next one start asks and brings the text back.
+void TestRecovery::crashedWrenpadsTextComesBack()
+{
+    QFETCH(bool, named);
+    DataHome home;
+    QTemporaryDir docs;
+    const QString doc = docs.filePath("作业 1.c");
+    QVERIFY(writeBytes(doc, "int old;\r\n"));
+    const QString typed = QStringLiteral("int a;\n/* 中文 */");
+    const QString expected = named ? QStringLiteral("int old;\n") + typed : typed;
+
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{kTypist, m_program.path(), typed};
+    if (named)
+        args << doc;
+    other.start(QCoreApplication::applicationFilePath(), args);
+    QVERIFY(other.waitForStarted());
+    auto killOther = qScopeGuard([&other] { other.kill(); other.waitForFinished(); });
+    // Written once typing pauses, without any command.
+    QTRY_VERIFY_WITH_TIMEOUT(home.files().size() == 1
+                                 && savedIn(home.files().first()).text == expected,
+                             20000);
+    const QString leftover = home.files().first();
+    const Recovery::Saved saved = savedIn(leftover);
+    QCOMPARE(saved.fileName, named ? doc : QString());
+    QCOMPARE(saved.encoding, QStringLiteral("GBK"));
+
+    {
+        // A Wrenpad still running keeps its file to itself.
+        Window running(m_program.path(), {});
+        QCOMPARE(askedAll(running.user), QStringList());
+        QVERIFY(!running.ui->rt1->document()->isModified());
+    }
+    QCOMPARE(savedIn(leftover).text, expected);
+
+    other.kill();
+    QVERIFY(other.waitForFinished());
+    QCOMPARE(other.exitStatus(), QProcess::CrashExit);
+
+    Window next(m_program.path(), {"yes"});
+    const QString name = named ? QFileInfo(doc).fileName() : QStringLiteral("未命名");
+    QCOMPARE(askedAll(next.user), QStringList{"ask " + name});
+    const SeenDialog &question = next.user.seen.first();
+    QCOMPARE(question.text, Recovery::kQuestion.arg(named ? QDir::toNativeSeparators(doc)
+                                                          : Recovery::kUntitled));
+    QCOMPARE(question.buttons.size(), 2);
+    QCOMPARE(question.defaultButton, question.buttons.first());
+    QCOMPARE(next.editorText(), expected);
+    QCOMPARE(next.ui->document->fileName(), named ? doc : QString());
+    QVERIFY(next.ui->rt1->document()->isModified());
+    QVERIFY(next.ui->mnuFileSave->isEnabled());
+    QCOMPARE(lastNote(next.ui->tx1),
+             "\r\n恢复未保存的内容：" + (named ? doc : QStringLiteral("未命名")));
+    // The text is in this Wrenpad's own file before the leftover goes.
+    QCOMPARE(next.ownText(), expected);
+    QCOMPARE(home.files(), QStringList{next.recovery->filePath()});
+
+    if (named) {
+        // Save writes where the text belongs, without asking for a name.
+        next.ui->mnuFileSave->trigger();
+        QCOMPARE(askedAll(next.user), QStringList{"ask " + name});
+        QCOMPARE(readBytes(doc), TextFile::encode(expected));
+        QCOMPARE(next.ownText(), QString());
+    }
+}
+
+void TestRecovery::startupAnswers_data()
+{
+    QTest::addColumn<QStringList>("leftovers"); // the file each one belongs to, oldest first
+    QTest::addColumn<QString>("argument");      // the file named at start-up
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("dialogs");
+    QTest::addColumn<QString>("text");          // left in the editor
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QStringList>("kept");      // leftovers still there for the next start
+    QTest::addColumn<QString>("docHolds");      // doc.c afterwards
+
+    const QString untitled = QString(), old = QStringLiteral("old");
+    QTest::newRow("no deletes it")
+        << QStringList{untitled} << "" << QStringList{"no"} << QStringList{"ask 未命名"} << ""
+        << "" << false << QStringList{} << old;
+    QTest::newRow("yes, named")
+        << QStringList{"doc.c"} << "" << QStringList{"yes"} << QStringList{"ask doc.c"}
+        << "text 0" << "doc.c" << true << QStringList{} << old;
+    QTest::newRow("two: yes, then no")
+        << QStringList{untitled, "doc.c"} << "" << QStringList{"yes", "no"}
+        << QStringList{"ask 未命名", "ask doc.c"} << "text 0" << "" << true << QStringList{}
+        << old;
+    QTest::newRow("two: yes to both, the first saved at the prompt")
+        << QStringList{"doc.c", untitled} << "" << QStringList{"yes", "yes", "yes"}
+        << QStringList{"ask doc.c", "ask 未命名", "prompt"} << "text 1" << "" << true
+        << QStringList{} << "text 0";
+    QTest::newRow("two: the second waits when the first cannot be saved")
+        << QStringList{untitled, "doc.c"} << "" << QStringList{"yes", "yes", "yes", "cancel"}
+        << QStringList{"ask 未命名", "ask doc.c", "prompt", "save"} << "text 0" << "" << true
+        << QStringList{"doc.c"} << old;
+    QTest::newRow("file named at start-up, restored text not kept")
+        << QStringList{untitled} << "other.c" << QStringList{"yes", "no"}
+        << QStringList{"ask 未命名", "prompt"} << "int other;\n" << "other.c" << false
+        << QStringList{} << old;
+    QTest::newRow("file named at start-up, restored text saved")
+        << QStringList{"doc.c"} << "other.c" << QStringList{"yes", "yes"}
+        << QStringList{"ask doc.c", "prompt"} << "int other;\n" << "other.c" << false
+        << QStringList{} << "text 0";
+    QTest::newRow("file named at start-up is the restored one")
+        << QStringList{"doc.c"} << "doc.c" << QStringList{"yes"} << QStringList{"ask doc.c"}
+        << "text 0" << "doc.c" << true << QStringList{} << old;
+    QTest::newRow("file named at start-up, no to the question")
+        << QStringList{untitled} << "other.c" << QStringList{"no"} << QStringList{"ask 未命名"}
+        << "int other;\n" << "other.c" << false << QStringList{} << old;
+}
+
+void TestRecovery::startupAnswers()
+{
+    QFETCH(QStringList, leftovers);
+    QFETCH(QString, argument);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, dialogs);
+    QFETCH(QString, text);
+    QFETCH(QString, fileName);
+    QFETCH(bool, modified);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, docHolds);
+    DataHome home;
+    QTemporaryDir docs;
+    auto docPath = [&docs](const QString &name) {
+        return name.isEmpty() ? QString() : docs.filePath(name);
+    };
+    QVERIFY(writeBytes(docPath("doc.c"), "old"));
+    QVERIFY(writeBytes(docPath("other.c"), "int other;\r\n"));
+    QVERIFY(QDir().mkpath(home.folder()));
+    QMap<QString, QString> leftoverOf; // file it belongs to -> leftover
+    for (int i = 0; i < leftovers.size(); ++i) {
+        const QString path = leaveBehind(home.folder(), leftovers.size() - i,
+                                         {QStringLiteral("text %1").arg(i),
+                                          docPath(leftovers[i]), QStringLiteral("GBK")});
+        QVERIFY(!path.isEmpty());
+        leftoverOf[leftovers[i]] = path;
+    }
+
+    const QStringList args = argument.isEmpty() ? QStringList{} : QStringList{docPath(argument)};
+    Window window(m_program.path(), steps, args);
+    QCOMPARE(askedAll(window.user), dialogs);
+    QCOMPARE(window.editorText(), text);
+    QCOMPARE(window.ui->document->fileName(), docPath(fileName));
+    QCOMPARE(window.ui->rt1->document()->isModified(), modified);
+    QCOMPARE(window.ownText(), modified ? text : QString());
+    for (auto it = leftoverOf.cbegin(); it != leftoverOf.cend(); ++it)
+        QCOMPARE(QFileInfo::exists(it.value()), kept.contains(it.key()));
+    QCOMPARE(readBytes(docPath("doc.c")), docHolds.toUtf8());
+}
+
+// The file exists exactly while there is unsaved text, each window with its own.
+void TestRecovery::fileFollowsTheUnsavedText()
+{
+    DataHome home;
+    QTemporaryDir program;
+    QVERIFY(QDir().mkpath(program.filePath("bin")));
+    for (const char *script : {"work.sh", "run.sh"})
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + script),
+                            program.filePath("bin/") + QLatin1String(script)));
+    QTemporaryDir docs;
+
+    Window a(program.path(), {});
+    QVERIFY(!a.recovery->filePath().isEmpty());
+    QVERIFY(!QFileInfo::exists(a.recovery->filePath()));
+    type(a.ui->rt1, "int a;\n");
+    QTRY_COMPARE_WITH_TIMEOUT(a.ownText(), QStringLiteral("int a;\n"), 5000);
+
+    // A second window keeps its own file.
+    Window b(a.users, program.path());
+    type(b.ui->rt1, "int b;");
+    b.recovery->writeNow();
+    QCOMPARE(b.ownText(), QStringLiteral("int b;"));
+    QCOMPARE(a.ownText(), QStringLiteral("int a;\n"));
+
+    a.user.will({docs.filePath("a.c")});
+    a.ui->mnuFileSaveAs->trigger();
+    QCOMPARE(a.ownText(), QString());
+
+    // A build takes the text out of the editor only once it is safe on disk.
+    type(a.ui->rt1, "int main(void) { return 0; }");
+    a.user.will({docs.filePath("a.exe")});
+    a.ui->Menu_Compile->trigger();
+    QCOMPARE(a.ownText(), a.editorText());
+    QVERIFY(QTest::qWaitFor([&a] { return !a.ui->buildRun->busy(); }, 30000));
+
+    // Undoing back to the saved text leaves nothing unsaved.
+    for (int i = 0; i < 50 && a.ui->rt1->document()->isModified(); ++i)
+        a.ui->rt1->document()->undo();
+    QVERIFY(!a.ui->rt1->document()->isModified());
+    QCOMPARE(a.ownText(), QString());
+
+    b.user.will({"no"});
+    b.ui->mnuFileNew->trigger();
+    QCOMPARE(askedAll(b.user), QStringList{"prompt"});
+    QCOMPARE(b.ownText(), QString());
+
+    type(b.ui->rt1, "x");
+    b.recovery->writeNow();
+    QCOMPARE(b.ownText(), QStringLiteral("x"));
+    b.w.reset(); // a normal exit
+    a.w.reset();
+    QCOMPARE(home.everything(), QStringList());
+}
+
+void TestRecovery::damagedLeftovers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray whole = Recovery::format({"int a; /* 中文 */", "", "GBK"});
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("cut short") << whole.chopped(3);
+    QTest::newRow("longer than said") << whole + "x";
+    QTest::newRow("header cut") << whole.left(10);
+    QTest::newRow("not a header") << QByteArray("int main(void)\n{\n}\n");
+    QTest::newRow("binary") << QByteArray("\x00\xff\x10\n\x80", 5);
+    QTest::newRow("not UTF-8")
+        << QByteArray(R"({"encoding":"GBK","length":4,"path":"","recovery":1})" "\n"
+                      "\xd6\xd0\xce\xc4");
+    QTest::newRow("another format")
+        << QByteArray(R"({"encoding":"GBK","length":1,"path":"","recovery":2})" "\nx");
+}
+
+// A damaged leftover is set aside with a pane line; start-up and the other leftovers go on.
+void TestRecovery::damagedLeftovers()
+{
+    QFETCH(QByteArray, bytes);
+    DataHome home;
+    const QString damaged = home.folder() + "/unsaved-damaged.txt";
+    QVERIFY(writeBytes(damaged, bytes));
+    QVERIFY(!leaveBehind(home.folder(), 1, {"int good;", "", "GBK"}).isEmpty());
+
+    {
+        Window window(m_program.path(), {"yes"});
+        QCOMPARE(askedAll(window.user), QStringList{"ask 未命名"});
+        QCOMPARE(window.editorText(), QStringLiteral("int good;"));
+        const QString aside = home.folder() + "/unsaved-damaged.damaged";
+        QVERIFY(window.ui->tx1->Text().contains(
+            "\r\n恢复文件已损坏，已跳过：" + QDir::toNativeSeparators(aside)));
+        QCOMPARE(readBytes(aside), bytes);
+        QVERIFY(!QFileInfo::exists(damaged));
+    }
+    // Reported once.
+    Window again(m_program.path(), {});
+    QCOMPARE(askedAll(again.user), QStringList());
+    QVERIFY(!again.ui->tx1->Text().contains("恢复文件"));
+}
+
+void TestRecovery::unusableFolder()
+{
+    QTemporaryDir dir;
+    {
+        // A data folder that cannot be made: a file stands in its way.
+        const QString blocker = dir.filePath("blocker");
+        QVERIFY(writeBytes(blocker, "x"));
+        DataHome home(blocker);
+        Window window(m_program.path(), {});
+        const QString start = window.ui->tx1->Text();
+        QVERIFY(notesMatch(lastNote(window.ui->tx1),
+                           "\r\n无法写入恢复文件夹：" + QDir::toNativeSeparators(home.folder())
+                               + "（…）"));
+        QCOMPARE(start.count("恢复"), 1);
+        type(window.ui->rt1, "int a;");
+        window.recovery->writeNow();
+        window.recovery->waitForDisk();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.ui->tx1->Text(), start);
+        QCOMPARE(window.editorText(), QStringLiteral("int a;"));
+    }
+    {
+        // A folder that stops taking writes: one line, and writing resumes when it can.
+        DataHome home;
+        Window window(m_program.path(), {});
+        const QString own = window.recovery->filePath();
+        QVERIFY(QDir().mkpath(own)); // a folder where the file must go
+        const QString start = window.ui->tx1->Text();
+        for (const char *text : {"a", "b"}) {
+            type(window.ui->rt1, text);
+            window.recovery->writeNow();
+            window.recovery->waitForDisk();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(notesMatch(window.ui->tx1->Text().mid(start.size()),
+                           "\r\n恢复文件写入失败：" + QDir::toNativeSeparators(own) + "（…）"));
+        QVERIFY(QDir(own).removeRecursively());
+        window.recovery->writeNow();
+        QCOMPARE(window.ownText(), QStringLiteral("ab"));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QLatin1String(kTypist))
+        return typist(args.mid(2));
+    TestRecovery test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_recovery.moc"
