@@ -146,6 +146,15 @@ void TestPlatform::writingKeepsTheFile()
     QVERIFY(TextFile::writeBytes(path, "atomic"));
     QCOMPARE(readBytes(path), QByteArray("atomic"));
     QCOMPARE(QFile::permissions(path), permissions);
+
+    // Another user's file keeps its owner and group (only root can make one to try).
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+        QVERIFY(TextFile::writeBytes(path, "theirs"));
+        QCOMPARE(readBytes(path), QByteArray("theirs"));
+        QCOMPARE(QFileInfo(path).ownerId(), 4321u);
+        QCOMPARE(QFileInfo(path).groupId(), 4322u);
+    }
 #endif
 }
 

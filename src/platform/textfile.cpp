@@ -19,7 +19,6 @@ namespace TextFile {
 namespace {
 
 constexpr const char *kGb18030 = "GB18030";
-const QChar kParagraph(QChar::ParagraphSeparator);
 
 // The characters an editor turns into line breaks: its own paragraph separator and the two
 // noncharacters it uses to mark frames.
@@ -121,6 +120,9 @@ bool isMostlyUtf8(QByteArrayView bytes)
             bad += inBad ? 0 : 1;
             inBad = true;
             ++i;
+            // Each good character left takes two bytes at least: stop once they cannot do.
+            if (8 * bad > good + (size - i) / 2)
+                return false;
         }
     }
     return good >= 8 * bad;
@@ -371,14 +373,16 @@ bool mustWriteInPlace(const QString &path)
 #endif
 }
 
-// The group a replacement would lose: given back where the system lets us.
-void keepGroup(const QString &path, uint group)
+// The owner and group a replacement would lose: given back where the system lets us.
+void keepOwner(const QString &path, uint owner, uint group)
 {
 #ifdef Q_OS_UNIX
-    if (!path.isEmpty() && group != uint(-2) && QFileInfo(path).groupId() != group)
-        (void)::chown(QFile::encodeName(path).constData(), uid_t(-1), gid_t(group));
+    const QFileInfo after(path);
+    if (after.ownerId() != owner || after.groupId() != group)
+        (void)::chown(QFile::encodeName(path).constData(), uid_t(owner), gid_t(group));
 #else
     Q_UNUSED(path);
+    Q_UNUSED(owner);
     Q_UNUSED(group);
 #endif
 }
@@ -402,7 +406,9 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
     if (mustWriteInPlace(path))
         return writeInPlace(path, bytes, error);
     const QString target = QFileInfo(path).canonicalFilePath(); // a link's target is replaced
-    const uint group = target.isEmpty() ? uint(-2) : QFileInfo(target).groupId();
+    const QFileInfo before(target);
+    const bool existed = !target.isEmpty() && before.exists();
+    const uint owner = existed ? before.ownerId() : 0, group = existed ? before.groupId() : 0;
     QSaveFile file(path);
     // A folder that takes no new file can still hold a writable file: written where it stands.
     file.setDirectWriteFallback(true);
@@ -423,7 +429,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
             *error = file.errorString();
         return false;
     }
-    keepGroup(target, group);
+    if (existed)
+        keepOwner(target, owner, group);
     return true;
 }
 
