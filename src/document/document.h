@@ -39,8 +39,6 @@ public:
 
     // The file the document is saved to; empty while untitled.
     QString fileName() const { return m_fileName; }
-    // How the document is written: the encoding it was found in, GBK for a new one.
-    const TextFile::Format &format() const { return m_format; }
     bool isModified() const;
 
     // Opens a file named at start-up, when one exists by that name. Unsaved text already in
@@ -81,7 +79,7 @@ private:
 
     Controls m;
     QString m_fileName;
-    TextFile::Format m_format;
+    TextFile::Format m_format; // the encoding the file was found in; GBK for a new document
     // A file whose unrecognised bytes a save would replace, and how many runs of them.
     QString m_damagedPath;
     qsizetype m_damage = 0;
