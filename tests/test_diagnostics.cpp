@@ -355,6 +355,14 @@ void TestDiagnostics::jumpToMessageLine()
     p.ui->pane->note(paneLine);
     p.ui->pane->note(QStringLiteral("下一行"));
     const QTextBlock block = tx1->document()->findBlock(tx1->Text().indexOf(paneLine) - 2);
+    // The line's band, apart from other marks such as a bracket pair at the caret.
+    auto lineMarks = [rt1] {
+        QList<QTextEdit::ExtraSelection> marks = rt1->extraSelections();
+        marks.removeIf([](const QTextEdit::ExtraSelection &s) {
+            return !s.format.boolProperty(QTextFormat::FullWidthSelection);
+        });
+        return marks;
+    };
 
     // A double click on the line, then Enter with the pane's caret on it.
     for (const bool byKey : {false, true}) {
@@ -373,7 +381,7 @@ void TestDiagnostics::jumpToMessageLine()
         const QTextCursor caret = rt1->textCursor();
         if (line == 0) {
             QCOMPARE(caret.position(), 0);
-            QVERIFY(rt1->extraSelections().isEmpty());
+            QVERIFY(lineMarks().isEmpty());
             QCOMPARE(p.ui->Label2->text(), QStringLiteral("光标位置："));
             continue;
         }
@@ -381,14 +389,14 @@ void TestDiagnostics::jumpToMessageLine()
         QCOMPARE(caret.positionInBlock() + 1, column);
         QCOMPARE(QApplication::focusWidget(), rt1);
         QCOMPARE(p.ui->Label2->text(), QStringLiteral("光标位置：第  %1  行").arg(line));
-        QCOMPARE(rt1->extraSelections().size(), 1);
-        QCOMPARE(rt1->extraSelections().first().cursor.blockNumber() + 1, line);
+        QCOMPARE(lineMarks().size(), 1);
+        QCOMPARE(lineMarks().first().cursor.blockNumber() + 1, line);
     }
     if (line == 0)
         return;
     // The mark lasts until the next edit.
     QTest::keyClick(rt1, Qt::Key_A);
-    QVERIFY(rt1->extraSelections().isEmpty());
+    QVERIFY(lineMarks().isEmpty());
 }
 
 void TestDiagnostics::jumpCentresAndBuildUnmarks()

@@ -4,8 +4,12 @@
 #include "toolchain/messagepane.h"
 #include "document/document.h"
 #include "document/recovery.h"
+#include "editing/autoindent.h"
+#include "editing/brackets.h"
 #include "editing/caretline.h"
 #include "editing/editmenu.h"
+#include "editing/findbox.h"
+#include "editing/linenumbers.h"
 #include "editing/sourcejump.h"
 #include "editing/templates.h"
 #include "platform/commondialog.h"
@@ -95,6 +99,10 @@ void frmmain::createSubsystems()
                               this);
     editMenu = new EditMenu(rt1, this);
     caretLine = new CaretLine(rt1, Label2, Text2, Command3, editMenu, this);
+    lineNumbers = new LineNumbers(rt1);
+    autoIndent = new AutoIndent(rt1, this);
+    brackets = new BracketMarks(rt1, this);
+    findBox = new FindBox(rt1, this);
 
     document = new Document({this, rt1, cmd1, kYellow}, this);
     connect(document, &Document::note, pane, &MessagePane::note);
@@ -289,6 +297,11 @@ void frmmain::createEditMenu()
                                       QStringLiteral("全部选定(&A)    Ctrl+A"), {}, editMenu,
                                       &EditMenu::mnuEditDSelectAll_Click);
     editMenu->setItems(items);
+    mnuEdit->addSeparator();
+    addItem(mnuEdit, "mnuEditFind", QStringLiteral("查找(&F)…"), QKeySequence(Qt::CTRL | Qt::Key_F),
+            findBox, &FindBox::openFind);
+    addItem(mnuEdit, "mnuEditReplace", QStringLiteral("替换(&R)…"),
+            QKeySequence(Qt::CTRL | Qt::Key_H), findBox, &FindBox::openReplace);
 }
 
 void frmmain::createToolsMenu()

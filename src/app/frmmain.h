@@ -10,8 +10,12 @@
 class BuildRun;
 class CaretLine;
 class CommonDialog;
+class AutoIndent;
+class BracketMarks;
 class Document;
 class EditMenu;
+class FindBox;
+class LineNumbers;
 class MessagePane;
 class QAction;
 class QComboBox;
@@ -97,6 +101,10 @@ private:
     Tools *tools;
     EditMenu *editMenu;
     CaretLine *caretLine;
+    LineNumbers *lineNumbers;
+    AutoIndent *autoIndent;
+    BracketMarks *brackets;
+    FindBox *findBox;
     BuildRun *buildRun;
     SourceJump *sourceJump;
 };

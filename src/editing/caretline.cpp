@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <cmath>
@@ -66,9 +67,14 @@ LineEntry readLineEntry(const QString &text)
     return entry;
 }
 
-// Selects from the start of block up to docEnd in one step, as SelStart then SelLength would.
+// Selects from the start of block up to docEnd in one step, as SelStart then SelLength would,
+// with the block in the middle of the view: going upward would otherwise leave it just above.
 void selectFrom(RichTextBox *editor, const QTextBlock &block, int docEnd)
 {
+    // The editor scrolls by whole lines, so the scroll bar's value is the top line's number.
+    const int lineHeight = qMax(1, int(editor->blockRect(block).height()));
+    const int linesShown = editor->viewport()->height() / lineHeight;
+    editor->verticalScrollBar()->setValue(block.blockNumber() - linesShown / 2);
     QTextCursor cursor(block);
     cursor.setPosition(docEnd, QTextCursor::KeepAnchor);
     editor->setTextCursor(cursor);

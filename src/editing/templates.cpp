@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 namespace {
 
@@ -75,9 +76,11 @@ void Templates::Command1_Click()
     m_rt1->setFocus();
     const QString text = m_Text1->text();
     if (text.contains(kInclude)) {
-        m_rt1->setSelStart(0);
-        Keys::type(text);
-        Keys::post(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        // Put in as it reads, one undo step, never re-indented as typed keys would be.
+        QTextCursor top = m_rt1->textCursor();
+        top.setPosition(0);
+        top.insertText(text + u'\n');
+        m_rt1->setTextCursor(top);
         return;
     }
     QString expanded = text;

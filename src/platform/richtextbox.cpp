@@ -4,6 +4,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -139,6 +140,11 @@ void RichTextBox::setHighlights(Highlight kind, const QList<QTextEdit::ExtraSele
     setExtraSelections(all);
 }
 
+QRectF RichTextBox::blockRect(const QTextBlock &block) const
+{
+    return blockBoundingGeometry(block).translated(contentOffset());
+}
+
 int RichTextBox::GetLineFromChar(int pos) const
 {
     return document()->findBlock(toDocPos(pos)).blockNumber();
@@ -155,7 +161,22 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
         event->setAccepted(enter.isAccepted());
         return;
     }
+    // Ctrl+Y and Ctrl+Shift+Z both redo, whatever the desktop's own key for it.
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Y && mods == Qt::ControlModifier)
+        || (event->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        if (!isReadOnly())
+            redo();
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void RichTextBox::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    emit resized();
 }
 
 void RichTextBox::dragEnterEvent(QDragEnterEvent *event)

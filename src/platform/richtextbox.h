@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 class QMimeData;
 
@@ -41,13 +42,22 @@ public:
     int toDocPos(int pos) const;
     int fromDocPos(int docPos) const;
 
+    // Room left of the text for a margin drawn beside the lines (the line numbers), and where
+    // those lines are: the first one showing and a block's rectangle in viewport coordinates.
+    void setLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
+    QTextBlock topVisibleBlock() const { return firstVisibleBlock(); }
+    QRectF blockRect(const QTextBlock &block) const;
+
 signals:
+    // After every change of the box's size, for what sits in its margin.
+    void resized();
     // Raised inside every change of the text, the program's own included; not by colouring.
     void Change();
     void OLEDragDrop(const QMimeData *data);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -1,5 +1,7 @@
 #include "tools/frmabout.h"
 
+#include "platform/windowdecor.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -25,6 +27,7 @@ frmAbout::frmAbout(const QIcon &icon)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
+    WindowDecor::closeButtonOnly(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(kCaption);

@@ -1,0 +1,156 @@
+// Key-to-repaint: a key typed into the editor until its view has painted, with the line-number
+// gutter and bracket marks on, beside the same editor with both off, in the same run.
+#include "editing/brackets.h"
+#include "editing/linenumbers.h"
+#include "platform/appsetup.h"
+#include "platform/richtextbox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const int kKeys = 400; // even: the text ends as it began
+
+// 15,000 small functions: 150,000 lines, about 5 MB.
+QString source()
+{
+    QStringList lines;
+    for (int f = 0; f < 15000; ++f) {
+        lines << QStringLiteral("/* step %1: adds the values up, each scaled by this step's own factor, "
+                              "as the exercise sheet asks (see notes) */").arg(f)
+              << QStringLiteral("int step%1(const int values[], int count)").arg(f)
+              << QStringLiteral("{")
+              << QStringLiteral("    int total = 0;")
+              << QStringLiteral("    for (int i = 0; i < count; ++i) {")
+              << QStringLiteral("        total += values[i] * %1; // \"累加\"").arg(f % 97)
+              << QStringLiteral("    }")
+              << QStringLiteral("    printf(\"(%d)\\n\", total);")
+              << QStringLiteral("    return total;")
+              << QStringLiteral("}");
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+struct Editor
+{
+    RichTextBox box;
+    int paints = 0;
+
+    explicit Editor(bool comforts)
+    {
+        QFont font(QStringLiteral("Arial Black"));
+        font.setPointSizeF(12);
+        box.setFont(font);
+        QPalette palette = box.palette();
+        palette.setColor(QPalette::Base, QColor(0, 0, 128));
+        palette.setColor(QPalette::Text, QColor(255, 255, 0));
+        box.setPalette(palette);
+        box.setLineWrapMode(QPlainTextEdit::NoWrap);
+        if (comforts) {
+            new LineNumbers(&box);
+            new BracketMarks(&box, &box);
+        }
+        box.resize(1000, 560);
+        box.show();
+        box.viewport()->installEventFilter(&counter);
+        counter.paints = &paints;
+    }
+
+    struct Counter : QObject
+    {
+        int *paints = nullptr;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*paints;
+            return false;
+        }
+    } counter;
+
+    // The caret before the ")" that closes printf's arguments in the given function.
+    void placeCaret(int function)
+    {
+        const QTextBlock block = box.document()->findBlockByNumber(function * 10 + 7);
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + int(block.text().lastIndexOf(u')')));
+        box.setTextCursor(cursor);
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Microseconds from the key's press until the view has painted what it changed.
+    double key(int code, const QString &text)
+    {
+        const int before = paints;
+        QElapsedTimer clock;
+        clock.start();
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&box, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&box, &release);
+        while (paints == before)
+            QCoreApplication::processEvents();
+        return clock.nsecsElapsed() / 1e3;
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppSetup::insertFontSubstitutions();
+    const QString text = source();
+    Editor plain(false);
+    Editor comfort(true);
+    for (Editor *e : {&plain, &comfort})
+        e->box.setText(text);
+
+    std::printf("== Key-to-repaint: median of %d keys (x, then Backspace) beside a bracket, "
+                "source of %.1f MB, %d lines ==\n",
+                kKeys, text.toUtf8().size() / 1e6, plain.box.blockCount());
+    std::printf("%-34s %12s %12s %8s\n", "case", "plain us", "comforts us", "ratio");
+    bool allMet = true;
+    for (const auto &[name, function] : {std::pair{"caret at the top", 0},
+                                          std::pair{"scrolled to the end", 14999}}) {
+        plain.placeCaret(function);
+        comfort.placeCaret(function);
+        std::vector<double> a, b;
+        // Interleaved, so that whatever else the machine does weighs on both alike.
+        for (int i = 0; i < kKeys; ++i) {
+            const bool type = i % 2 == 0;
+            const int code = type ? int(Qt::Key_X) : int(Qt::Key_Backspace);
+            const QString key = type ? QStringLiteral("x") : QStringLiteral("\b");
+            a.push_back(plain.key(code, key));
+            b.push_back(comfort.key(code, key));
+        }
+        const double ratio = median(b) / median(a);
+        allMet = allMet && ratio <= 1.2;
+        std::printf("%-34s %12.1f %12.1f %8.2f\n", name, median(a), median(b), ratio);
+    }
+    if (plain.box.Text() != text || comfort.box.Text() != text) {
+        std::printf("the keys left the text changed\n");
+        return 1;
+    }
+    std::printf("comforts / plain (target at most 1.20)  %s\n", allMet ? "PASS" : "MISS");
+    return 0;
+}
