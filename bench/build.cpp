@@ -1,5 +1,6 @@
 // F9 on hello world, from the key to the "运行结果" block in the pane, against running the same
-// work.sh and run.sh back to back by hand in the same folder.
+// work.sh and run.sh back to back by hand in the same folder, and against plain
+// `cc hello.c -o hello && ./hello`: what the toolchain scripts cost beyond the compiler.
 #include "app/frmmain.h"
 #include "find.h"
 #include "toolchain/buildrun.h"
@@ -30,19 +31,32 @@ double median(std::vector<double> v)
 }
 
 // What F9 would do by hand: the source is in place; mark the run, build, run.
-double bareScripts(const QString &bin)
+double bareScripts(const QString &bin, QStringList scripts = {"work.sh", "run.sh"})
 {
     QElapsedTimer clock;
     clock.start();
     QFile marker(bin + QStringLiteral("Running"));
     marker.open(QIODevice::WriteOnly);
     marker.close();
-    for (const char *script : {"work.sh", "run.sh"}) {
+    for (const QString &script : scripts) {
         QProcess process;
         process.setWorkingDirectory(bin);
-        process.start(QStringLiteral("/bin/sh"), {QLatin1String(script)});
+        process.start(QStringLiteral("/bin/sh"), {script});
         process.waitForFinished(-1);
     }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The compiler and the program alone, in a folder holding hello.c.
+double plainCc(const QString &folder,
+               const QString &command = QStringLiteral("cc hello.c -o hello && ./hello"))
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    process.waitForFinished(-1);
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -74,6 +88,13 @@ int main(int argc, char *argv[])
     for (const char *script : {"work.sh", "run.sh"})
         QFile::copy(shipped + QLatin1String(script), bin + QLatin1String(script));
 
+    QTemporaryDir plainFolder;
+    {
+        QFile hello(plainFolder.filePath(QStringLiteral("hello.c")));
+        hello.open(QIODevice::WriteOnly);
+        hello.write(kHello.toUtf8());
+    }
+
     frmmain window(folder.path(), {});
     QAction *runExe = need<QAction>(&window, "Menu_RunEXE");
     const BuildRun *buildRun = need<BuildRun>(&window);
@@ -85,13 +106,20 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<double> bare, wrenpad;
+    std::vector<double> bare, wrenpad, plain, buildScript, compiler;
+    plainCc(plainFolder.path());
     for (int i = 0; i < runs; ++i) {
         // Alternate which goes first, so neither always meets a warmer cache.
         if (i % 2) {
             wrenpad.push_back(f9(runExe, buildRun));
             bare.push_back(bareScripts(bin));
+            plain.push_back(plainCc(plainFolder.path()));
+            compiler.push_back(plainCc(plainFolder.path(), QStringLiteral("cc hello.c -o hello")));
+            buildScript.push_back(bareScripts(bin, {QStringLiteral("work.sh")}));
         } else {
+            buildScript.push_back(bareScripts(bin, {QStringLiteral("work.sh")}));
+            compiler.push_back(plainCc(plainFolder.path(), QStringLiteral("cc hello.c -o hello")));
+            plain.push_back(plainCc(plainFolder.path()));
             bare.push_back(bareScripts(bin));
             wrenpad.push_back(f9(runExe, buildRun));
         }
@@ -101,6 +129,10 @@ int main(int argc, char *argv[])
     std::printf("== F9 on hello world: key to the output block in the pane, headless, %d runs ==\n",
                 runs);
     std::printf("%-34s %10s %10s %10s\n", "", "median ms", "min ms", "max ms");
+    const double plainMs = median(plain), plainRatio = f9Ms / plainMs;
+    std::printf("%-34s %10.1f %10.1f %10.1f\n", "cc hello.c && ./hello (baseline)", plainMs,
+                *std::min_element(plain.begin(), plain.end()),
+                *std::max_element(plain.begin(), plain.end()));
     std::printf("%-34s %10.1f %10.1f %10.1f\n", "work.sh + run.sh by hand (baseline)", bareMs,
                 *std::min_element(bare.begin(), bare.end()),
                 *std::max_element(bare.begin(), bare.end()));
@@ -109,5 +141,10 @@ int main(int argc, char *argv[])
                 *std::max_element(wrenpad.begin(), wrenpad.end()));
     std::printf("F9 / bare scripts %.2f  (target at most 1.50)  %s\n", ratio,
                 ratio <= 1.5 ? "PASS" : "MISS");
+    std::printf("F9 / plain cc and run %.2f  (target at most 1.30)  %s\n", plainRatio,
+                plainRatio <= 1.3 ? "PASS" : "MISS");
+    // Where the difference lies: the build script against the compiler alone.
+    std::printf("work.sh alone %.1f ms / cc hello.c -o hello %.1f ms = %.2f\n", median(buildScript),
+                median(compiler), median(buildScript) / median(compiler));
     return 0;
 }

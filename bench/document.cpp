@@ -1,7 +1,8 @@
-// Opening and saving a C source of 5 MB and of 50 MB. Open: Wrenpad's against a bare
-// QPlainTextEdit given the same decoded text, and against the old open, which recoloured the
-// whole text after the load. Save: Wrenpad's against QStringEncoder and QSaveFile writing the
-// editor's text. Each open runs in a fresh child process, so memory figures are its own.
+// Opening and saving a C source of 5 MB, GB18030 and UTF-8, and of 50 MB in UTF-8. Open:
+// Wrenpad's against a bare QPlainTextEdit given the same decoded text, and against the old open,
+// which recoloured the whole text after the load; the encoding detection's share of the open.
+// Save: Wrenpad's against QStringEncoder and QSaveFile writing the editor's text. Each open runs
+// in a fresh child process, so memory figures are its own.
 #include "app/frmmain.h"
 #include "document/document.h"
 #include "find.h"
@@ -31,8 +32,8 @@ namespace {
 
 const int kSaves = 5; // per probe; the median is reported
 
-// About 35 bytes a line: code, blank lines and Chinese comments, GBK with CR LF.
-QByteArray makeSource(int lines)
+// About 35 bytes a line: code, blank lines and Chinese comments, with CR LF.
+QByteArray makeSource(int lines, const char *encoding)
 {
     const QStringList shapes{
         QStringLiteral("int f#(int x, int y) /* 计算第#项的值 */"),
@@ -48,7 +49,7 @@ QByteArray makeSource(int lines)
         text += QString(shapes.at(i % shapes.size())).replace(u'#', QString::number(i))
                 + QStringLiteral("\r\n");
     // Encoded apart from TextFile, so the file under test does not depend on the code timed.
-    QStringEncoder encoder("GB18030");
+    QStringEncoder encoder(encoding);
     return encoder.encode(text);
 }
 
@@ -114,7 +115,7 @@ QByteArray fileBytes(const QString &path)
 
 int probeBare(const QString &path)
 {
-    const QString text = TextFile::decode(fileBytes(path));
+    const QString text = TextFile::decodeDetected(fileBytes(path)).text;
     QPlainTextEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::NoWrap);
     edit.resize(1280, 600);
@@ -201,7 +202,19 @@ int probeWrenpad(const QString &which, const QString &source)
         std::fprintf(stderr, "\nSave did not write back the bytes that were opened\n");
         return 1;
     }
-    std::printf(" save=%.1f baseline=%.1f\n", median(saves), median(baselines));
+    // Detection alone, on the bytes the open read.
+    const QByteArray bytes = fileBytes(source);
+    QList<double> detections;
+    for (int i = 0; i < kSaves; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const TextFile::Format format = TextFile::detect(bytes);
+        detections << clock.nsecsElapsed() / 1e6;
+        if (format.encoding == TextFile::Encoding::Utf16LE) // keeps the call from being dropped
+            std::printf(" ");
+    }
+    std::printf(" save=%.1f baseline=%.1f detect=%.2f\n", median(saves), median(baselines),
+                median(detections));
     return 0;
 }
 
@@ -234,13 +247,14 @@ struct Size
 {
     int lines;
     int runs;
+    const char *encoding;
 };
 
 // Prints the figures for one size; false when a probe failed.
 bool benchSize(const QString &dirPath, const Size &size)
 {
     const QString path = dirPath + QStringLiteral("/source-%1.c").arg(size.lines);
-    const QByteArray source = makeSource(size.lines);
+    const QByteArray source = makeSource(size.lines, size.encoding);
     {
         QFile out(path);
         out.open(QIODevice::WriteOnly);
@@ -264,7 +278,8 @@ bool benchSize(const QString &dirPath, const Size &size)
         return median(runs[QLatin1String(which)][QLatin1String(name)]);
     };
 
-    std::printf("-- %.1f MB, %s lines; median of %d run%s --\n", source.size() / 1048576.0,
+    std::printf("-- %s, %.1f MB, %s lines; median of %d run%s --\n", size.encoding,
+                source.size() / 1048576.0,
                 qPrintable(QLocale(QLocale::English).toString(size.lines)), size.runs,
                 size.runs == 1 ? "" : "s");
     std::printf("%-46s %10s %10s %12s\n", "", "open ms", "memory MB", "undo steps");
@@ -281,6 +296,7 @@ bool benchSize(const QString &dirPath, const Size &size)
                 fig("wrenpad", "baseline"));
     std::printf("%-46s %10.1f\n", "Wrenpad Save: text, encode, atomic write",
                 fig("wrenpad", "save"));
+    std::printf("%-46s %10.2f\n", "encoding detection alone (ms)", fig("wrenpad", "detect"));
 
     auto verdict = [](double ratio, double target) {
         std::printf("(target at most %.2f)  %s\n", target, ratio <= target ? "PASS" : "MISS");
@@ -297,6 +313,9 @@ bool benchSize(const QString &dirPath, const Size &size)
     verdict(memoryRatio, 1.5);
     std::printf("save   %5.3f x baseline  ", saveRatio);
     verdict(saveRatio, 1.3);
+    const double detectShare = fig("wrenpad", "detect") / fig("wrenpad", "open");
+    std::printf("detect %5.3f of the open  ", detectShare);
+    verdict(detectShare, 0.10);
     std::fflush(stdout);
     return true;
 }
@@ -318,12 +337,13 @@ int main(int argc, char *argv[])
     // Usage: bench_document [runs at 5 MB [runs at 50 MB]]
     const int runs = std::max(1, args.value(1, QStringLiteral("5")).toInt());
     const int bigRuns = std::max(1, args.value(2, QStringLiteral("3")).toInt());
-    std::printf("== Document: open and save of a C source, GBK with CR LF ==\n");
+    std::printf("== Document: open and save of a C source with CR LF ==\n");
     std::printf("Platform: offscreen; each open in a fresh process, timed until the editor has "
                 "painted; save is the median of %d in the open's process\n", kSaves);
     std::fflush(stdout);
     QTemporaryDir dir;
-    for (const Size &size : {Size{150000, runs}, Size{1500000, bigRuns}})
+    for (const Size &size : {Size{150000, runs, "GB18030"}, Size{150000, runs, "UTF-8"},
+                             Size{1500000, bigRuns, "UTF-8"}})
         if (!benchSize(dir.path(), size))
             return 1;
     return 0;

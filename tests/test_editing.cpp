@@ -185,13 +185,13 @@ void TestEditing::editCommands_data()
     QTest::addColumn<int>("selStart");
     QTest::addColumn<int>("selLength");
     QTest::addColumn<QString>("expectedText");
-    QTest::addColumn<QString>("expectedClipboard");
+    QTest::addColumn<QString>("expectedClipboard"); // LF line ends, as other programs expect
     QTest::addColumn<int>("caret");
     QTest::addColumn<int>("expectedLength");
     QTest::addColumn<bool>("modified");
     const QString t = QStringLiteral("ab\r\n中d");
-    QTest::newRow("copy") << "copy" << t << 1 << 4 << t << "b\r\n中" << 1 << 4 << false;
-    QTest::newRow("cut") << "cut" << t << 1 << 4 << "ad" << "b\r\n中" << 1 << 0 << true;
+    QTest::newRow("copy") << "copy" << t << 1 << 4 << t << "b\n中" << 1 << 4 << false;
+    QTest::newRow("cut") << "cut" << t << 1 << 4 << "ad" << "b\n中" << 1 << 0 << true;
     QTest::newRow("paste over a selection") << "paste" << t << 1 << 1 << "aold\r\n中d" << "old" << 4
                                             << 0 << true;
     QTest::newRow("paste at the caret") << "paste" << t << 5 << 0 << "ab\r\n中oldd" << "old" << 8
@@ -415,9 +415,9 @@ void TestEditing::insertStaged_data()
                                               << 10002 << "old";
     QTest::newRow("template replaces the selection")
         << src << 4 << 2 << "if (a)vbcrlf{vbcrlf}" << 1 << "int if (a)\r\n{\r\n}\r\nint b;" << 16
-        << "if (a)\r\n{\r\n}";
+        << "if (a)\n{\n}";
     QTest::newRow("template twice") << "" << 0 << 0 << "f();vbcrlf" << 2 << "f();\r\nf();\r\n" << 12
-                                    << "f();\r\n";
+                                    << "f();\n";
     QTest::newRow("VBCRLF untouched") << "ab" << 1 << 0 << "xVBCRLFVbCrLfy" << 1
                                       << "axVBCRLFVbCrLfyb" << 15 << "xVBCRLFVbCrLfy";
     QTest::newRow("reserved characters pasted") << "" << 0 << 0 << "+^%~(){}[]" << 1 << "+^%~(){}[]"
@@ -427,7 +427,7 @@ void TestEditing::insertStaged_data()
     const QString longTemplate = QString(5000, u'y') + "vbcrlf" + QString(4994, u'z');
     QTest::newRow("10,000-character template")
         << "" << 0 << 0 << longTemplate << 1 << QString(5000, u'y') + "\r\n" + QString(4994, u'z')
-        << 9996 << QString(5000, u'y') + "\r\n" + QString(4994, u'z');
+        << 9996 << QString(5000, u'y') + "\n" + QString(4994, u'z');
 }
 
 void TestEditing::insertStaged()

@@ -10,12 +10,18 @@
 #include "support/modaluser.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListView>
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -34,6 +40,7 @@ private slots:
     void splitLines();
     void textFileDecodesAndEncodes();
     void textFileReadsAndWrites();
+    void writingKeepsTheFile();
     void paths_data();
     void paths();
     void crlfMeasure();
@@ -101,14 +108,54 @@ void TestPlatform::textFileReadsAndWrites()
     QVERIFY(!TextFile::readText(dir.path(), &text)); // a folder
     QVERIFY(!TextFile::readText(dir.filePath("missing"), &text));
 
-    // A write that cannot happen leaves the old file whole.
     QVERIFY(!TextFile::writeText(path + "/inside", QStringLiteral("x"))); // parent is a file
+    // A folder that takes no new file: the writable file in it is written where it stands.
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     const bool wrote = TextFile::writeText(path, QStringLiteral("new"));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (wrote)
-        QSKIP("running with rights that ignore a read-only folder");
-    QCOMPARE(readBytes(path), kZhongwenGbk + "\r\n" + TextFile::encode(kEmoji));
+    QVERIFY(wrote);
+    QCOMPARE(readBytes(path), QByteArray("new"));
+}
+
+// A saved file stays the file it was: its links, its permissions, a symbolic link to it.
+void TestPlatform::writingKeepsTheFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("hard and symbolic links are Unix fixtures");
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.c"), link = dir.filePath("b.c"),
+                  symlink = dir.filePath("s.c");
+    QVERIFY(writeBytes(path, "old"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    QVERIFY(QFile::link(path, symlink));
+    const QFile::Permissions permissions = QFile::permissions(path);
+
+    QVERIFY(TextFile::writeBytes(path, "longer than before"));
+    QCOMPARE(readBytes(link), QByteArray("longer than before"));
+    QVERIFY(TextFile::writeBytes(link, "short"));
+    QCOMPARE(readBytes(path), QByteArray("short")); // cut to the new length
+    QVERIFY(TextFile::writeBytes(symlink, "via the link"));
+    QVERIFY(QFileInfo(symlink).isSymLink());
+    QCOMPARE(readBytes(path), QByteArray("via the link"));
+    QCOMPARE(QFile::permissions(path), permissions);
+
+    // Alone again, it is replaced atomically and still keeps its permissions.
+    QVERIFY(QFile::remove(link));
+    QVERIFY(TextFile::writeBytes(path, "atomic"));
+    QCOMPARE(readBytes(path), QByteArray("atomic"));
+    QCOMPARE(QFile::permissions(path), permissions);
+
+    // Another user's file keeps its owner and group (only root can make one to try).
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+        QVERIFY(TextFile::writeBytes(path, "theirs"));
+        QCOMPARE(readBytes(path), QByteArray("theirs"));
+        QCOMPARE(QFileInfo(path).ownerId(), 4321u);
+        QCOMPARE(QFileInfo(path).groupId(), 4322u);
+    }
+#endif
 }
 
 void TestPlatform::paths_data()
@@ -310,6 +357,41 @@ void TestPlatform::dialogFilter()
     QCOMPARE(CommonDialog::toQtFilter(QStringLiteral("EXE文件|*.exe")),
              QStringLiteral("EXE文件 (*.exe)"));
     QCOMPARE(CommonDialog::toQtFilter(QString()), QString());
+
+    // "所有文件 (*.*)" lists a name without a dot too; the C filter does not.
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath("Makefile"), "all:"));
+    QVERIFY(writeBytes(dir.filePath("a.C"), "int a;"));
+    QWidget owner;
+    CommonDialog cmd1(&owner);
+    cmd1.Filter = QStringLiteral("C代码文件|*.C|所有文件|*.*");
+    cmd1.FileName = dir.filePath("a.C");
+    QStringList shownByFilter;
+    ModalUser user({"cancel"});
+    user.beforeAnswering = [&shownByFilter](QWidget *dialog) {
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *rows = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        for (int index : {0, 1}) {
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            emit types->textActivated(types->currentText());
+            QStringList names;
+            QTest::qWaitFor([&] {
+                QCoreApplication::processEvents();
+                names.clear();
+                for (int row = 0; row < rows->model()->rowCount(rows->rootIndex()); ++row) {
+                    const QModelIndex at = rows->model()->index(row, 0, rows->rootIndex());
+                    if (!rows->isRowHidden(row))
+                        names << at.data().toString();
+                }
+                return names.contains("a.C") && (index == 0 || names.size() == 2);
+            }, 5000);
+            names.sort();
+            shownByFilter << names.join(u' ');
+        }
+    };
+    QVERIFY(!cmd1.ShowOpen());
+    QCOMPARE(shownByFilter, (QStringList{"a.C", "Makefile a.C"}));
 }
 
 void TestPlatform::messageBoxes()

@@ -3,13 +3,15 @@
 # "errors" gets one line per compiler or linker message, with file and line, GB18030 with CR LF:
 # error lines carry "错误 Error", warnings "警告", undefined symbols "未定义"; empty when clean.
 cd "$(dirname "$0")" || exit 1
-LC_ALL=C
+# A UTF-8 locale, so that a message quotes a character as itself, not as its code.
+LC_ALL=C.UTF-8
 export LC_ALL
 rm -f errors temp.obj temp.exe work.log
 
 if command -v cc >/dev/null 2>&1; then
-    # GBK source, GBK string literals at run time: a Chinese character is two bytes.
-    if cc -c -x c -g -fdiagnostics-plain-output -finput-charset=GBK -fexec-charset=GBK \
+    # GB18030 source and string literals: a GBK character keeps its two bytes, and any other
+    # character compiles too.
+    if cc -c -x c -g -fdiagnostics-plain-output -finput-charset=GB18030 -fexec-charset=GB18030 \
         -o temp.obj temp.c >work.log 2>&1; then
         cc -o temp.exe temp.obj -lm >>work.log 2>&1
     fi
@@ -17,10 +19,17 @@ else
     echo "work.sh: error: 找不到C编译器 cc，请安装 gcc" >work.log
 fi
 
+# A clean build has nothing to convert: no further processes to start.
+if [ ! -s work.log ]; then
+    : >errors
+    rm -f work.log
+    exit 0
+fi
+
 # Context lines without a message of their own go; the rest is marked and made CR LF.
 # The folder as a literal pattern: "[", "|" and the like in its name must not break the edit.
 here=$(pwd | sed 's/[]\\.*^$[|]/\\&/g')/
-sed -e '/: In function .*:$/d' -e '/: in function .*:$/d' -e '/^compilation terminated\.$/d' \
+LC_ALL=C sed -e '/: In function .*:$/d' -e '/: in function .*:$/d' -e '/^compilation terminated\.$/d' \
     -e '/^In file included from /d' -e '/^ *from .*[:,]$/d' \
     -e "s|$here||g" -e 's|^/usr/bin/ld: |ld: |' \
     -e 's/\(fatal \)\{0,1\}error: /错误 Error: /' -e 's/ warning: / 警告 warning: /' \

@@ -12,9 +12,34 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
+
 const QString Document::kFilter = QStringLiteral("C代码文件|*.C|所有文件|*.*");
 const QString Document::kPrompt = QStringLiteral("文件已修改，是否存盘？");
 const QString Document::kPromptTitle = QStringLiteral("新建文件");
+const QString Document::kDamageQuestion =
+    QStringLiteral("文件中有 %1 处无法识别的字节，保存后它们会被替换，无法复原。是否仍要保存？");
+const QString Document::kDamageTitle = QStringLiteral("保存文件");
+
+namespace {
+
+// The length of the longest line, in characters.
+qsizetype longestLine(const QString &text)
+{
+    qsizetype longest = 0, start = 0;
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+        }
+    }
+    return std::max(longest, size - start);
+}
+
+} // namespace
 
 Document::Document(const Controls &controls, QObject *parent)
     : QObject(parent), m(controls)
@@ -34,12 +59,25 @@ void Document::setModified(bool modified)
 // Puts the file's text in the editor in the typing colour, caret after the last character.
 bool Document::load(const QString &path)
 {
-    QString text, error;
-    if (!TextFile::readText(path, &text, &error)) {
+    QByteArray bytes;
+    QString error;
+    if (!TextFile::readBytes(path, &bytes, &error)) {
         emit note(QStringLiteral("打开失败：%1（%2）").arg(path, error));
         return false;
     }
-    display(text);
+    TextFile::Decoded decoded = TextFile::decodeDetected(bytes);
+    bytes.clear();
+    // Laying out a line of millions of characters would hold the window for minutes.
+    if (const qsizetype longest = longestLine(decoded.text); longest > kLongestLine) {
+        emit note(QStringLiteral("打开失败：%1（有一行长达 %2 个字符，编辑器只能打开每行不超过 %3 个字符的文件）")
+                      .arg(path)
+                      .arg(longest)
+                      .arg(kLongestLine));
+        return false;
+    }
+    m_format = decoded.format;
+    display(TextFile::protect(std::move(decoded.text), &m_format));
+    m_damage = decoded.undecodable;
     return true;
 }
 
@@ -60,12 +98,42 @@ void Document::display(const QString &text)
     m.rt1->moveCursor(QTextCursor::End);
 }
 
+// Takes the file just loaded as the document's, with the line for the pane, if any.
+void Document::adopt(const QString &path, const QString &line)
+{
+    m_fileName = path;
+    m_damagedPath = path;
+    if (!line.isEmpty())
+        emit note(line);
+    if (m_damage > 0)
+        emit note(QStringLiteral("文件中有 %1 处无法识别的字节，保存时会被替换：%2").arg(m_damage).arg(path));
+}
+
+// Writing over the file whose unrecognised bytes the editor could not keep needs a Yes.
+bool Document::mayReplaceDamage(const QString &path)
+{
+    if (m_damage == 0)
+        return true;
+    const QFileInfo target(path), damaged(m_damagedPath);
+    if (target != damaged && target.canonicalFilePath() != damaged.canonicalFilePath())
+        return true;
+    return MsgBox::show(m.window, kDamageQuestion.arg(m_damage), MsgBox::Buttons::YesNoDefaultNo,
+                        kDamageTitle)
+           == MsgBox::Result::Yes;
+}
+
 bool Document::write(const QString &path, const QString &failure)
 {
+    if (!mayReplaceDamage(path))
+        return false;
     QString error;
     // The raw text's block separators are written as CR LF, sparing a converted copy.
-    if (TextFile::writeText(path, m.rt1->document()->toRawText(), &error))
+    if (TextFile::writeBytes(path, TextFile::encode(m.rt1->document()->toRawText(), m_format),
+                             &error)) {
+        if (QFileInfo(path) == QFileInfo(m_damagedPath))
+            m_damage = 0;
         return true;
+    }
     emit note(QStringLiteral("%1%2（%3）").arg(failure, path, error));
     return false;
 }
@@ -79,7 +147,7 @@ void Document::openAtStart(const QString &path)
         return;
     if (!offerSave() || !load(path))
         return;
-    m_fileName = path;
+    adopt(path, QString());
     setModified(false);
 }
 
@@ -87,7 +155,13 @@ bool Document::restore(const QString &text, const QString &fileName)
 {
     if (!offerSave())
         return false;
-    display(text);
+    // Written back as the file on disk is, or as GBK when there is none.
+    QByteArray bytes;
+    m_format = !fileName.isEmpty() && TextFile::readBytes(fileName, &bytes)
+                   ? TextFile::detect(bytes)
+                   : TextFile::Format();
+    m_damage = 0;
+    display(TextFile::protect(text, &m_format));
     m_fileName = fileName;
     setModified(true);
     emit note(QStringLiteral("恢复未保存的内容：")
@@ -112,6 +186,8 @@ void Document::mnuFileNew_Click()
     m.rt1->setText(QString());
     setModified(false);
     m_fileName.clear();
+    m_format = TextFile::Format();
+    m_damage = 0;
     emit note(QStringLiteral("新建文件"));
 }
 
@@ -127,9 +203,8 @@ void Document::mnuFileOpen_Click()
     // The name changes only once the file is in, so Save never writes over a file not loaded.
     if (!load(path))
         return;
-    m_fileName = path;
     setModified(false);
-    emit note(QStringLiteral("打开文件：") + path);
+    adopt(path, QStringLiteral("打开文件：") + path);
 }
 
 bool Document::mnuFileSave_Click()
@@ -190,7 +265,7 @@ void Document::rt1_OLEDragDrop(const QMimeData *data)
         return;
     if (!offerSave() || !load(path))
         return;
-    m_fileName = path;
+    adopt(path, QString());
     // The load itself counts as a change, so the dropped document stays modified.
     setModified(true);
 }

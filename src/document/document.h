@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/textfile.h"
+
 class CommonDialog;
 class QMimeData;
 class QWidget;
@@ -27,6 +29,11 @@ public:
     static const QString kFilter;
     static const QString kPrompt;
     static const QString kPromptTitle;
+    static const QString kDamageQuestion; // %1: how many runs of unrecognised bytes
+    static const QString kDamageTitle;
+    // The longest line the editor lays out within about a second (a longer one held the
+    // window for minutes).
+    static constexpr qsizetype kLongestLine = 500000;
 
     explicit Document(const Controls &controls, QObject *parent = nullptr);
 
@@ -65,10 +72,16 @@ signals:
 private:
     bool load(const QString &path);
     void display(const QString &text);
+    void adopt(const QString &path, const QString &line);
     bool write(const QString &path, const QString &failure);
+    bool mayReplaceDamage(const QString &path);
     void setModified(bool modified);
 
     Controls m;
     QString m_fileName;
+    TextFile::Format m_format; // the encoding the file was found in; GBK for a new document
+    // A file whose unrecognised bytes a save would replace, and how many runs of them.
+    QString m_damagedPath;
+    qsizetype m_damage = 0;
     bool m_exiting = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/keys.h"
 #include "platform/richtextbox.h"
+#include "platform/textfile.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -25,13 +26,14 @@ void EditMenu::mnuEdit_Click()
 
 void EditMenu::mnuEditCut_Click()
 {
-    QGuiApplication::clipboard()->setText(m_rt1->SelText());
+    QGuiApplication::clipboard()->setText(TextFile::withNativeLineEnds(m_rt1->SelText()));
     m_rt1->setSelText(QString());
 }
 
 void EditMenu::mnuEditCopy_Click()
 {
-    QGuiApplication::clipboard()->setText(m_rt1->SelText()); // the bare characters, no colours
+    // The bare characters, no colours, with the line ends other programs expect.
+    QGuiApplication::clipboard()->setText(TextFile::withNativeLineEnds(m_rt1->SelText()));
 }
 
 void EditMenu::mnuEditPaste_Click()

@@ -85,6 +85,7 @@ void Templates::Command1_Click()
     }
     QString expanded = text;
     expanded.replace(QStringLiteral("vbcrlf"), QStringLiteral("\r\n"));
-    QGuiApplication::clipboard()->setText(expanded); // replaces every format the clipboard held
+    // Replaces every format the clipboard held.
+    QGuiApplication::clipboard()->setText(TextFile::withNativeLineEnds(expanded));
     Keys::post(Qt::Key_V, Qt::ControlModifier);
 }

@@ -1,6 +1,7 @@
 #include "platform/commondialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QStringList>
 
 CommonDialog::CommonDialog(QWidget *owner)
@@ -38,8 +39,17 @@ bool CommonDialog::show(bool save)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!Filter.isEmpty())
+    if (!Filter.isEmpty()) {
         dialog.setNameFilter(toQtFilter(Filter));
+        // "*.*" means every file, as users know it, not only names holding a dot.
+        auto *model = dialog.findChild<QFileSystemModel *>();
+        auto everyFile = [model](const QString &filter) {
+            if (model && filter.endsWith(QStringLiteral("(*.*)")))
+                model->setNameFilters({QStringLiteral("*")});
+        };
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, everyFile);
+        everyFile(dialog.selectedNameFilter());
+    }
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -42,10 +42,11 @@ private:
 
 Result show(QWidget *parent, const QString &prompt, Buttons buttons, const QString &title)
 {
-    Box box(title, prompt, parent, buttons == Buttons::YesNo);
-    if (buttons == Buttons::YesNo) {
+    const bool yesNo = buttons != Buttons::OkOnly;
+    Box box(title, prompt, parent, yesNo);
+    if (yesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
@@ -56,7 +57,7 @@ Result show(QWidget *parent, const QString &prompt, Buttons buttons, const QStri
     case QMessageBox::No:
         return Result::No;
     default:
-        return buttons == Buttons::YesNo ? Result::No : Result::Ok;
+        return yesNo ? Result::No : Result::Ok;
     }
 }
 

@@ -7,34 +7,258 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace TextFile {
 
 namespace {
-constexpr const char *kEncoding = "GB18030";
-} // namespace
 
-QString decode(const QByteArray &bytes)
+constexpr const char *kGb18030 = "GB18030";
+
+// The characters an editor turns into line breaks: its own paragraph separator and the two
+// noncharacters it uses to mark frames.
+constexpr char16_t kUnholdable[] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
+
+QByteArray bomOf(Encoding encoding)
 {
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QByteArray("\xEF\xBB\xBF");
+    case Encoding::Utf16LE:
+        return QByteArray("\xFF\xFE");
+    case Encoding::Utf16BE:
+        return QByteArray("\xFE\xFF");
+    case Encoding::Gb18030:
+        break;
+    }
+    return QByteArray();
+}
+
+QStringDecoder decoderFor(Encoding encoding, QStringConverter::Flags flags)
+{
+    // A U+FEFF at the start of the text is a character: the mark, if any, is already gone.
+    flags |= QStringConverter::Flag::ConvertInitialBom;
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringDecoder(QStringConverter::Utf8, flags);
+    case Encoding::Utf16LE:
+        return QStringDecoder(QStringConverter::Utf16LE, flags);
+    case Encoding::Utf16BE:
+        return QStringDecoder(QStringConverter::Utf16BE, flags);
+    case Encoding::Gb18030:
+        break;
+    }
+    return QStringDecoder(kGb18030, flags);
+}
+
+QStringEncoder encoderFor(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringEncoder(QStringConverter::Utf8);
+    case Encoding::Utf16LE:
+        return QStringEncoder(QStringConverter::Utf16LE);
+    case Encoding::Utf16BE:
+        return QStringEncoder(QStringConverter::Utf16BE);
+    case Encoding::Gb18030:
+        break;
+    }
+    return QStringEncoder(kGb18030);
+}
+
+// Valid UTF-8 but for a last character cut short: what a truncated copy of a UTF-8 file is.
+bool isUtf8CutShort(QByteArrayView bytes)
+{
+    qsizetype lead = bytes.size() - 1;
+    while (lead >= 0 && bytes.size() - lead <= 3 && (uchar(bytes[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return false;
+    const uchar first = uchar(bytes[lead]);
+    const qsizetype needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    return first >= 0xC2 && first <= 0xF4 && bytes.size() - lead < needed
+           && bytes.first(lead).isValidUtf8();
+}
+
+// Whether bytes that are not all valid UTF-8 are still UTF-8 with a few bad bytes: far more
+// well-formed multi-byte characters than ill-formed runs. GBK text read as UTF-8 is mostly
+// ill-formed.
+bool isMostlyUtf8(QByteArrayView bytes)
+{
+    qsizetype good = 0, bad = 0;
+    bool inBad = false;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            inBad = false;
+            continue;
+        }
+        const int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4                 ? 4
+                                                                    : 0;
+        bool ok = length > 0 && i + length <= size;
+        if (ok) {
+            // The second byte's range rules out overlong forms, surrogates and beyond U+10FFFF.
+            const uchar lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+            const uchar hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+            ok = uchar(bytes[i + 1]) >= lo && uchar(bytes[i + 1]) <= hi;
+            for (int k = 2; ok && k < length; ++k)
+                ok = (uchar(bytes[i + k]) & 0xC0) == 0x80;
+        }
+        if (ok) {
+            ++good;
+            i += length;
+            inBad = false;
+        } else {
+            bad += inBad ? 0 : 1;
+            inBad = true;
+            ++i;
+            // Each good character left takes two bytes at least: stop once they cannot do.
+            if (8 * bad > good + (size - i) / 2)
+                return false;
+        }
+    }
+    return good >= 8 * bad;
+}
+
+// Decodes the whole of bytes, a character cut off at the end included.
+QString decodeAll(Encoding encoding, QStringConverter::Flags flags, const QByteArray &bytes,
+                  bool *error)
+{
+    QStringDecoder decoder = decoderFor(encoding, flags);
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
+        QString text = decoder.decode(bytes);
+        *error = decoder.hasError() || bytes.size() % 2;
+        if (bytes.size() % 2)
+            text += QChar(QChar::ReplacementCharacter);
+        return text;
+    }
     // A line end after the last byte makes a character cut off at the end show as U+FFFD
     // instead of staying behind, unseen, in the decoder's state.
-    QStringDecoder decoder(kEncoding);
     QString text = decoder.decode(bytes + '\n');
     text.chop(1);
+    *error = decoder.hasError();
     return text;
 }
 
-QByteArray encode(const QString &text)
+} // namespace
+
+Format detect(const QByteArray &bytes)
 {
-    QStringEncoder encoder(kEncoding);
-    // No character takes more than 4 bytes; line breaks take 2 for the 1 they replace at most.
-    QByteArray bytes(text.size() * 4, Qt::Uninitialized);
-    char *out = bytes.data();
+    Format format;
+    format.bom = true;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        format.encoding = Encoding::Utf8;
+    else if (bytes.startsWith("\xFF\xFE"))
+        format.encoding = Encoding::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF"))
+        format.encoding = Encoding::Utf16BE;
+    else
+        format.bom = false;
+    if (format.bom)
+        return format;
+    const auto nonAscii = std::find_if(bytes.cbegin(), bytes.cend(),
+                                       [](char c) { return uchar(c) >= 0x80; });
+    if (nonAscii == bytes.cend())
+        return format; // pure ASCII stays GBK
+    const QByteArrayView rest(nonAscii, bytes.cend() - nonAscii);
+    if (rest.isValidUtf8() || isUtf8CutShort(rest) || isMostlyUtf8(rest))
+        format.encoding = Encoding::Utf8;
+    return format;
+}
+
+Decoded decodeDetected(const QByteArray &bytes)
+{
+    Decoded decoded;
+    decoded.format = detect(bytes);
+    const Encoding encoding = decoded.format.encoding;
+    const QByteArray body =
+        decoded.format.bom ? bytes.sliced(bomOf(encoding).size()) : bytes;
+    bool error = false;
+    decoded.text = decodeAll(encoding, {}, body, &error);
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
+        // The UTF-16 decoder lets a lone surrogate through: it has no character either.
+        QChar *chars = decoded.text.data();
+        const qsizetype size = decoded.text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            if (!chars[i].isSurrogate())
+                continue;
+            if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            chars[i] = QChar(QChar::ReplacementCharacter);
+            ++decoded.undecodable;
+        }
+        decoded.undecodable += body.size() % 2;
+    } else if (error) {
+        // Counted apart from real U+FFFD characters: decoded again with the gaps as NULs.
+        const QString marked = decodeAll(encoding, QStringConverter::Flag::ConvertInvalidToNull,
+                                         body, &error);
+        decoded.undecodable = marked.count(QChar(0)) - decoded.text.count(QChar(0));
+    }
+    return decoded;
+}
+
+QString protect(QString text, Format *format)
+{
+    format->standIns.clear();
+    char16_t next = 0xF8FF; // from the top of the private-use area, GB18030's own lie below
+    for (const char16_t original : kUnholdable) {
+        if (!text.contains(QChar(original)))
+            continue;
+        while (text.contains(QChar(next)))
+            --next;
+        text.replace(QChar(original), QChar(next));
+        format->standIns.append({QChar(next), QChar(original)});
+        --next;
+    }
+    return text;
+}
+
+QString decode(const QByteArray &bytes)
+{
+    bool error = false;
+    return decodeAll(Encoding::Gb18030, {}, bytes, &error);
+}
+
+QByteArray encode(const QString &text, const Format &format)
+{
+    QStringEncoder encoder = encoderFor(format.encoding);
+    const QByteArray bom = format.bom ? bomOf(format.encoding) : QByteArray();
+    // No character takes more than 4 bytes; line breaks take 4 for the 1 they replace at most.
+    QByteArray bytes(bom.size() + text.size() * 4, Qt::Uninitialized);
+    char *out = std::copy(bom.cbegin(), bom.cend(), bytes.data());
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
     qsizetype from = 0;
+
+    // The converters drop a U+FEFF that starts the text, taking it for a mark: it is a
+    // character here, written by hand before the converter sees anything.
+    if (size > 0 && chars[0] == QChar(QChar::ByteOrderMark)) {
+        const QByteArray zwnbsp = format.encoding == Encoding::Gb18030
+                                      ? QByteArray("\x84\x31\x95\x33")
+                                      : bomOf(format.encoding);
+        while (from < size && chars[from] == QChar(QChar::ByteOrderMark)) {
+            out = std::copy(zwnbsp.cbegin(), zwnbsp.cend(), out);
+            ++from;
+        }
+    }
+    const QByteArray crlf = encoderFor(format.encoding).encode(QStringLiteral("\r\n"));
+    const bool restore = !format.standIns.isEmpty();
     static const QChar replacement(QChar::ReplacementCharacter);
-    for (qsizetype i = 0; i < size; ++i) {
+    auto flushThen = [&](qsizetype i, QChar instead) {
+        out = encoder.appendToBuffer(out, QStringView(chars + from, i - from));
+        out = encoder.appendToBuffer(out, QStringView(&instead, 1));
+    };
+    for (qsizetype i = from; i < size; ++i) {
         const char16_t c = chars[i].unicode();
         if (QChar::isSurrogate(c)) {
             if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
@@ -43,24 +267,37 @@ QByteArray encode(const QString &text)
             }
             // A lone surrogate has no encoding of its own: it is written as U+FFFD, never as
             // the converter's control byte.
-            out = encoder.appendToBuffer(out, QStringView(chars + from, i - from));
-            out = encoder.appendToBuffer(out, QStringView(&replacement, 1));
+            flushThen(i, replacement);
             from = i + 1;
             continue;
         }
-        // The editor's block separators, and a Shift+Enter line separator, end lines too.
-        if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator)
+        if (restore && c >= 0xE000 && c <= 0xF8FF) {
+            for (const auto &standIn : format.standIns) {
+                if (standIn.first == chars[i]) {
+                    flushThen(i, standIn.second);
+                    from = i + 1;
+                    break;
+                }
+            }
+            continue;
+        }
+        // The editor's block separators end lines too.
+        if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator)
             continue;
         out = encoder.appendToBuffer(out, QStringView(chars + from, i - from));
         if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
             ++i;
-        *out++ = '\r';
-        *out++ = '\n';
+        out = std::copy(crlf.cbegin(), crlf.cend(), out);
         from = i + 1;
     }
     out = encoder.appendToBuffer(out, QStringView(chars + from, size - from));
     bytes.truncate(out - bytes.constData());
     return bytes;
+}
+
+QByteArray encode(const QString &text)
+{
+    return encode(text, Format());
 }
 
 bool readBytes(const QString &path, QByteArray *bytes, QString *error)
@@ -109,9 +346,72 @@ bool readLines(const QString &path, QStringList *lines)
     return true;
 }
 
+QString withNativeLineEnds(QString text)
+{
+#ifdef Q_OS_WIN
+    const QString end = QStringLiteral("\r\n");
+#else
+    const QString end = QStringLiteral("\n");
+#endif
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
+    return text.replace(lineEnd, end);
+}
+
+namespace {
+
+// A replacement would make the file another: a new owner, or a link of its own.
+bool mustWriteInPlace(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return st.st_nlink > 1 || (st.st_uid != ::geteuid() && ::geteuid() != 0);
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+// The owner and group a replacement would lose: given back where the system lets us.
+void keepOwner(const QString &path, uint owner, uint group)
+{
+#ifdef Q_OS_UNIX
+    const QFileInfo after(path);
+    if (after.ownerId() != owner || after.groupId() != group)
+        (void)::chown(QFile::encodeName(path).constData(), uid_t(owner), gid_t(group));
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(owner);
+    Q_UNUSED(group);
+#endif
+}
+
+bool writeInPlace(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile file(path);
+    // Truncated only once the new bytes are in, so a file that grows never stands empty.
+    if (file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+        && file.resize(bytes.size()))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+} // namespace
+
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
+    if (mustWriteInPlace(path))
+        return writeInPlace(path, bytes, error);
+    const QString target = QFileInfo(path).canonicalFilePath(); // a link's target is replaced
+    const QFileInfo before(target);
+    const bool existed = !target.isEmpty() && before.exists();
+    const uint owner = existed ? before.ownerId() : 0, group = existed ? before.groupId() : 0;
     QSaveFile file(path);
+    // A folder that takes no new file can still hold a writable file: written where it stands.
+    file.setDirectWriteFallback(true);
     auto fail = [&file, error] {
         if (error)
             *error = file.errorString();
@@ -129,6 +429,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
             *error = file.errorString();
         return false;
     }
+    if (existed)
+        keepOwner(target, owner, group);
     return true;
 }
 
