@@ -166,6 +166,8 @@ private slots:
     void damagedLeftovers_data();
     void damagedLeftovers();
     void unusableFolder();
+    void restoredTextKeepsItsEncoding_data();
+    void restoredTextKeepsItsEncoding();
 
 private:
     QTemporaryDir m_program; // an empty program folder
@@ -210,7 +212,7 @@ void TestRecovery::crashedWrenpadsTextComesBack()
     const QString leftover = home.files().first();
     const Recovery::Saved saved = savedIn(leftover);
     QCOMPARE(saved.fileName, named ? doc : QString());
-    QCOMPARE(saved.encoding, QStringLiteral("GBK"));
+    QCOMPARE(saved.encoding, QStringLiteral("GB18030"));
 
     {
         // A Wrenpad still running keeps its file to itself.
@@ -474,6 +476,36 @@ void TestRecovery::unusableFolder()
         window.recovery->writeNow();
         QCOMPARE(window.ownText(), QStringLiteral("ab"));
     }
+}
+
+void TestRecovery::restoredTextKeepsItsEncoding_data()
+{
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("UTF-8") << "UTF-8" << QByteArray("int a; /* \xe4\xb8\xad */");
+    QTest::newRow("UTF-8 with BOM")
+        << "UTF-8 BOM" << QByteArray("\xef\xbb\xbfint a; /* \xe4\xb8\xad */");
+    QTest::newRow("GB18030") << "GB18030" << QByteArray("int a; /* \xd6\xd0 */");
+    // A record it does not know: as the file on disk is, here plain ASCII and so GBK.
+    QTest::newRow("unknown") << "EBCDIC" << QByteArray("int a; /* \xd6\xd0 */");
+}
+
+// Save after Yes writes the encoding the text was edited in, whatever the file now holds.
+void TestRecovery::restoredTextKeepsItsEncoding()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QByteArray, saved);
+    DataHome home;
+    QTemporaryDir docs;
+    const QString doc = docs.filePath("u.c");
+    QVERIFY(writeBytes(doc, "int old;\r\n"));
+    QVERIFY(QDir().mkpath(home.folder()));
+    QVERIFY(!leaveBehind(home.folder(), 1, {QStringLiteral("int a; /* 中 */"), doc, recorded})
+                 .isEmpty());
+    Window window(m_program.path(), {"yes"});
+    QCOMPARE(window.ui->document->fileName(), doc);
+    QVERIFY(window.ui->document->mnuFileSave_Click());
+    QCOMPARE(readBytes(doc), saved);
 }
 
 int main(int argc, char *argv[])

@@ -108,9 +108,8 @@ void frmmain::createSubsystems()
     connect(document, &Document::note, pane, &MessagePane::note);
     connect(rt1, &RichTextBox::OLEDragDrop, document, &Document::rt1_OLEDragDrop);
 
-    // Every document is GBK for now.
     recovery = new Recovery({rt1->document(), [this] { return document->fileName(); },
-                             [] { return QStringLiteral("GBK"); }},
+                             [this] { return document->encodingName(); }},
                             Recovery::defaultFolder(), this);
     connect(recovery, &Recovery::note, pane, &MessagePane::note);
 
@@ -387,7 +386,7 @@ void frmmain::showStartup()
 
     // Text a crash left behind comes first; the file named at start-up then opens after it.
     recovery->offerLeftovers(this, [this](const Recovery::Saved &saved) {
-        return document->restore(saved.text, saved.fileName);
+        return document->restore(saved.text, saved.fileName, saved.encoding);
     });
     document->openAtStart(m_startupFile);
 }

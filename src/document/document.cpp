@@ -151,15 +151,22 @@ void Document::openAtStart(const QString &path)
     setModified(false);
 }
 
-bool Document::restore(const QString &text, const QString &fileName)
+QString Document::encodingName() const
+{
+    return TextFile::formatName(m_format);
+}
+
+bool Document::restore(const QString &text, const QString &fileName, const QString &encoding)
 {
     if (!offerSave())
         return false;
-    // Written back as the file on disk is, or as GBK when there is none.
+    // Written back in the encoding it was edited in; failing a known one, as the file on disk
+    // is, or as GBK when there is none.
     QByteArray bytes;
-    m_format = !fileName.isEmpty() && TextFile::readBytes(fileName, &bytes)
-                   ? TextFile::detect(bytes)
-                   : TextFile::Format();
+    if (!TextFile::formatFromName(encoding, &m_format))
+        m_format = !fileName.isEmpty() && TextFile::readBytes(fileName, &bytes)
+                       ? TextFile::detect(bytes)
+                       : TextFile::Format();
     m_damage = 0;
     display(TextFile::protect(text, &m_format));
     m_fileName = fileName;

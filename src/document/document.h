@@ -48,7 +48,11 @@ public:
     // Puts text kept from a crashed session in the editor as the unsaved version of fileName
     // (empty: untitled), after offering to save what the editor holds. False when the editor's
     // text had to stay.
-    bool restore(const QString &text, const QString &fileName);
+    // encoding is a name as encodingName gives it.
+    bool restore(const QString &text, const QString &fileName, const QString &encoding);
+
+    // The encoding the document is saved in, by name ("GB18030", "UTF-8 BOM", …).
+    QString encodingName() const;
 
     // Asks to save a modified, non-empty document. False when the user answered Yes and the
     // save did not happen: the caller must not go on.

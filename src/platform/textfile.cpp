@@ -150,6 +150,36 @@ QString decodeAll(Encoding encoding, QStringConverter::Flags flags, const QByteA
 
 } // namespace
 
+namespace {
+const QList<QPair<Encoding, QString>> kEncodingNames{{Encoding::Gb18030, QStringLiteral("GB18030")},
+                                                     {Encoding::Utf8, QStringLiteral("UTF-8")},
+                                                     {Encoding::Utf16LE, QStringLiteral("UTF-16LE")},
+                                                     {Encoding::Utf16BE, QStringLiteral("UTF-16BE")}};
+} // namespace
+
+QString formatName(const Format &format)
+{
+    for (const auto &[encoding, name] : kEncodingNames)
+        if (encoding == format.encoding)
+            return format.bom ? name + QStringLiteral(" BOM") : name;
+    return {};
+}
+
+bool formatFromName(const QString &name, Format *format)
+{
+    const bool bom = name.endsWith(QStringLiteral(" BOM"));
+    const QString bare = bom ? name.chopped(4) : name;
+    for (const auto &[encoding, known] : kEncodingNames) {
+        if (known != bare)
+            continue;
+        *format = Format();
+        format->encoding = encoding;
+        format->bom = bom;
+        return true;
+    }
+    return false;
+}
+
 Format detect(const QByteArray &bytes)
 {
     Format format;

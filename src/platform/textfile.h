@@ -38,6 +38,11 @@ struct Decoded
 Format detect(const QByteArray &bytes);
 Decoded decodeDetected(const QByteArray &bytes);
 
+// The encoding and byte-order mark by name ("GB18030", "UTF-8", "UTF-8 BOM", "UTF-16LE BOM",
+// …), as a record of the format kept apart from the file; false for a name not known.
+QString formatName(const Format &format);
+bool formatFromName(const QString &name, Format *format);
+
 // Replaces the characters an editor cannot hold by stand-ins missing from the text, noting
 // them in format so that encode writes the originals back.
 QString protect(QString text, Format *format);
