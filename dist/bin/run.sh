@@ -17,12 +17,16 @@ case "${1:-}" in
     # job ("Killed") would land in the output too.
     exec 2>&1
     # The program's exit status and a signal that ended it told apart, which $? cannot do.
+    # The signal names are loaded only for a signal: most runs end by themselves.
     exec stdbuf -o0 -e0 perl -e '
-        use Config;
-        my @names = split " ", $Config{sig_name};
         system { $ARGV[0] } @ARGV;
         my $signal = $? & 127;
-        my $end = $? == -1 ? "exit 127" : $signal ? "signal $signal $names[$signal]" : "exit " . ($? >> 8);
+        my $end = $? == -1 ? "exit 127" : "exit " . ($? >> 8);
+        if ($? != -1 && $signal) {
+            require Config;
+            my @names = split " ", $Config::Config{sig_name};
+            $end = "signal $signal $names[$signal]";
+        }
         my $status;
         open($status, ">", "status") and print {$status} "$end\n";
         ' ./temp.exe
