@@ -1,9 +1,14 @@
 #pragma once
 
-// Controls and subsystems of the main window, found by name or by type; a benchmark that
-// cannot find one stops with the reason instead of timing a null pointer.
+// The main window as benchmarks start it, and its controls and subsystems found by name or by
+// type; a benchmark that cannot find one stops with the reason instead of timing a null pointer.
+#include "app/frmmain.h"
+#include "platform/appsetup.h"
+
+#include <QApplication>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,3 +26,19 @@ T *need(const QObject *window, const char *name = "")
     }
     return found;
 }
+
+// The main window as a user starts it, in an empty program folder, its start-up events
+// handled; the application's translation and fonts set first.
+struct ShownWindow
+{
+    explicit ShownWindow(QApplication &app)
+    {
+        AppSetup::loadChineseTranslation(app);
+        AppSetup::insertFontSubstitutions();
+        window.showStartup();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+    QTemporaryDir folder;
+    frmmain window{folder.path(), {}};
+};

@@ -47,13 +47,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AppSetup::loadChineseTranslation(app);
-    AppSetup::insertFontSubstitutions();
-    QTemporaryDir folder;
-    frmmain window(folder.path(), {});
-    window.showStartup();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    ShownWindow shown(app);
+    frmmain &window = shown.window;
     RichTextBox *editor = need<RichTextBox>(&window, "rt1");
     QLineEdit *text2 = need<QLineEdit>(&window, "Text2");
     CaretLine *caretLine = need<CaretLine>(&window);

@@ -38,13 +38,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AppSetup::loadChineseTranslation(app);
-    AppSetup::insertFontSubstitutions();
-    QTemporaryDir folder;
-    frmmain window(folder.path(), {});
-    window.showStartup();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    ShownWindow shown(app);
+    frmmain &window = shown.window;
 
     MessagePane *pane = need<MessagePane>(&window);
     RichTextBox *tx1 = need<RichTextBox>(&window, "tx1");

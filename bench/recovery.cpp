@@ -48,11 +48,8 @@ int main(int argc, char *argv[])
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QApplication app(argc, argv);
-    AppSetup::loadChineseTranslation(app);
-    AppSetup::insertFontSubstitutions();
-    QTemporaryDir folder;
-    frmmain window(folder.path(), {});
-    window.showStartup();
+    ShownWindow shown(app);
+    frmmain &window = shown.window;
     RichTextBox *rt1 = need<RichTextBox>(&window, "rt1");
     Recovery *recovery = need<Recovery>(&window);
     rt1->setText(makeText());
@@ -75,7 +72,7 @@ int main(int argc, char *argv[])
 
         // The baseline: the same text written whole while the GUI thread waits.
         clock.restart();
-        QSaveFile file(folder.filePath(QStringLiteral("bare.txt")));
+        QSaveFile file(shown.folder.filePath(QStringLiteral("bare.txt")));
         file.open(QIODevice::WriteOnly);
         file.write(doc->toRawText().toUtf8());
         file.commit();
