@@ -1,6 +1,7 @@
 #include "editing/brackets.h"
 
 #include "platform/richtextbox.h"
+#include "toolchain/csource.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -53,52 +54,25 @@ BracketMarks::BracketMarks(RichTextBox *editor, QObject *parent)
 BracketMarks::State BracketMarks::lexLine(QStringView text, State state,
                                           std::vector<int> *brackets)
 {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (state == Comment) {
-            const qsizetype end = text.indexOf(u"*/", i);
-            if (end < 0)
-                return Comment;
-            i = end + 2;
-            state = Code;
-            continue;
-        }
-        const QChar c = text[i];
-        const QChar next = i + 1 < n ? text[i + 1] : QChar();
-        if (c == u'/' && next == u'*') {
-            state = Comment;
-            i += 2;
-        } else if (c == u'/' && next == u'/') {
-            return Code;
-        } else if (c == u'"' || c == u'\'') {
-            // An unclosed string or character constant ends with its line.
-            for (++i; i < n && text[i] != c; ++i)
-                if (text[i] == u'\\')
-                    ++i;
-            ++i;
-        } else {
-            if (brackets && isBracket(c))
-                brackets->push_back(int(i));
-            ++i;
-        }
-    }
-    return state;
+    return CSource::scanLine(text, state, [&](qsizetype i) {
+        if (brackets && isBracket(text[i]))
+            brackets->push_back(int(i));
+    });
 }
 
 BracketMarks::State BracketMarks::stateAtStart(const QTextBlock &block)
 {
     const int number = block.blockNumber();
     if (m_valid >= number) // the usual case: an edit at or below the caret's line
-        return number > 0 ? m_endState[number - 1] : Code;
+        return number > 0 ? m_endState[number - 1] : CSource::Code;
     if (int(m_endState.size()) < number)
         m_endState.resize(number);
     QTextBlock b = m_valid > 0 ? m_editor->document()->findBlockByNumber(m_valid - 1).next()
                                : m_editor->document()->firstBlock();
     for (; m_valid < number; b = b.next(), ++m_valid)
-        m_endState[m_valid] = lexLine(b.text(), m_valid > 0 ? m_endState[m_valid - 1] : Code,
-                                      nullptr);
-    return number > 0 ? m_endState[number - 1] : Code;
+        m_endState[m_valid] = lexLine(
+            b.text(), m_valid > 0 ? m_endState[m_valid - 1] : CSource::Code, nullptr);
+    return number > 0 ? m_endState[number - 1] : CSource::Code;
 }
 
 BracketMarks::Match BracketMarks::matchAt(int docPos)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolchain/csource.h"
+
 #include <QColor>
 #include <QObject>
 #include <QStringView>
@@ -34,7 +36,7 @@ public:
     Match matchAt(int docPos);
 
 private:
-    enum State : quint8 { Code, Comment };
+    using State = CSource::State;
     State stateAtStart(const QTextBlock &block);
     static State lexLine(QStringView text, State state, std::vector<int> *brackets);
     void refresh();

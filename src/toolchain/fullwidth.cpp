@@ -1,5 +1,7 @@
 #include "toolchain/fullwidth.h"
 
+#include "toolchain/csource.h"
+
 namespace {
 
 struct Punctuation
@@ -76,50 +78,23 @@ QString FullWidth::Finding::describe() const
 
 QList<FullWidth::Finding> FullWidth::find(QStringView source)
 {
-    enum class In { Code, String, Char, LineComment, BlockComment } in = In::Code;
     QList<Finding> found;
+    CSource::State state = CSource::Code;
     int line = 1;
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        const QChar c = source.at(i);
-        const QChar next = i + 1 < source.size() ? source.at(i + 1) : QChar();
-        if (isLineBreak(c)) {
-            if (c == u'\r' && next == u'\n')
-                ++i;
-            ++line;
-            lineStart = i + 1;
-            // A literal or line comment ends with its line (a backslash continues it; rare).
-            if (in != In::BlockComment)
-                in = In::Code;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= source.size(); ++i) {
+        if (i < source.size() && !isLineBreak(source.at(i)))
             continue;
-        }
-        switch (in) {
-        case In::Code:
-            if (c == u'"')
-                in = In::String;
-            else if (c == u'\'')
-                in = In::Char;
-            else if (c == u'/' && next == u'/')
-                in = In::LineComment;
-            else if (c == u'/' && next == u'*')
-                in = In::BlockComment, ++i;
-            else if (named(c) || isFullWidthAscii(c))
-                found.append({line, int(i - lineStart) + 1, c});
-            break;
-        case In::String:
-        case In::Char:
-            if (c == u'\\' && !isLineBreak(next))
-                ++i;
-            else if (c == (in == In::String ? u'"' : u'\''))
-                in = In::Code;
-            break;
-        case In::LineComment:
-            break;
-        case In::BlockComment:
-            if (c == u'*' && next == u'/')
-                in = In::Code, ++i;
-            break;
-        }
+        const QStringView text = source.mid(start, i - start);
+        state = CSource::scanLine(text, state, [&](qsizetype at) {
+            const QChar c = text.at(at);
+            if (named(c) || isFullWidthAscii(c))
+                found.append({line, int(at) + 1, c});
+        });
+        if (i + 1 < source.size() && source.at(i) == u'\r' && source.at(i + 1) == u'\n')
+            ++i;
+        ++line;
+        start = i + 1;
     }
     return found;
 }
