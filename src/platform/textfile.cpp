@@ -20,6 +20,11 @@ namespace {
 
 constexpr const char *kGb18030 = "GB18030";
 
+// Each encoding by the name a recovery record gives it.
+const QList<QPair<Encoding, QString>> kEncodingNames{
+    {Encoding::Gb18030, QLatin1String(kGb18030)}, {Encoding::Utf8, QStringLiteral("UTF-8")},
+    {Encoding::Utf16LE, QStringLiteral("UTF-16LE")}, {Encoding::Utf16BE, QStringLiteral("UTF-16BE")}};
+
 // The characters an editor turns into line breaks: its own paragraph separator and the two
 // noncharacters it uses to mark frames.
 constexpr char16_t kUnholdable[] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
@@ -148,13 +153,6 @@ QString decodeAll(Encoding encoding, QStringConverter::Flags flags, const QByteA
     return text;
 }
 
-} // namespace
-
-namespace {
-const QList<QPair<Encoding, QString>> kEncodingNames{{Encoding::Gb18030, QStringLiteral("GB18030")},
-                                                     {Encoding::Utf8, QStringLiteral("UTF-8")},
-                                                     {Encoding::Utf16LE, QStringLiteral("UTF-16LE")},
-                                                     {Encoding::Utf16BE, QStringLiteral("UTF-16BE")}};
 } // namespace
 
 QString formatName(const Format &format)
