@@ -118,11 +118,12 @@ bool BuildRun::workspaceReady(const Workspace &ws, const QString &verb, const QS
 
 // Saves the source as temp.c and waits for the build script; false (with a note unless the
 // application is quitting) when no messages could be had.
-bool BuildRun::build(const Workspace &ws, const QString &verb, QString *messages)
+bool BuildRun::build(const Workspace &ws, const QString &verb, const QString &source,
+                     QString *messages)
 {
     QFile::remove(ws.source());
     QString error;
-    if (!TextFile::writeText(ws.source(), m_source(), &error)) {
+    if (!TextFile::writeText(ws.source(), source, &error)) {
         emit note(QStringLiteral("无法%1：不能写入 %2（%3）。").arg(verb, ws.source(), error));
         return false;
     }
@@ -163,9 +164,9 @@ bool BuildRun::build(const Workspace &ws, const QString &verb, QString *messages
 
 // Full-width punctuation is reported before any build: the compiler would bury each one
 // under several unrelated errors.
-bool BuildRun::fullWidthFound()
+bool BuildRun::fullWidthFound(const QString &source)
 {
-    const QList<FullWidth::Finding> found = FullWidth::find(m_source());
+    const QList<FullWidth::Finding> found = FullWidth::find(source);
     for (const FullWidth::Finding &f : found)
         emit note(f.describe());
     return !found.isEmpty();
@@ -199,7 +200,11 @@ bool BuildRun::missingOutput(const Workspace &ws, const QString &verb, const QSt
 
 void BuildRun::Menu_Compile_Click()
 {
-    if (refused() || fullWidthFound())
+    if (refused())
+        return;
+    // Taken once: the provider also puts the unsaved text safe, which one build needs once.
+    const QString source = m_source();
+    if (fullWidthFound(source))
         return;
     setBuilding(true);
     const auto done = qScopeGuard([this] { setBuilding(false); });
@@ -219,7 +224,7 @@ void BuildRun::Menu_Compile_Click()
     const QString verb = QStringLiteral("编译");
     QString messages;
     if (!workspaceReady(ws, verb, {Workspace::buildScript()}) || !lockWorkspace(ws)
-        || !build(ws, verb, &messages))
+        || !build(ws, verb, source, &messages))
         return;
     if (Workspace::buildFailed(messages, Workspace::Command::Compile)) {
         showMessages(ws, messages, kCrLf);
@@ -245,7 +250,10 @@ void BuildRun::Menu_Compile_Click()
 
 void BuildRun::Menu_RunEXE_Click()
 {
-    if (refused() || fullWidthFound())
+    if (refused())
+        return;
+    const QString source = m_source();
+    if (fullWidthFound(source))
         return;
     setBuilding(true);
     const auto done = qScopeGuard([this] { setBuilding(false); });
@@ -257,7 +265,7 @@ void BuildRun::Menu_RunEXE_Click()
         return;
     ws.clearRunFiles();
     QString messages;
-    if (!build(ws, verb, &messages))
+    if (!build(ws, verb, source, &messages))
         return;
     if (Workspace::buildFailed(messages, Workspace::Command::Run)) {
         QFile::remove(ws.messages());
@@ -346,22 +354,25 @@ void BuildRun::endRun(RunEnd::Cause cause)
     });
 }
 
-void BuildRun::Menu_Stop_Click()
+void BuildRun::stopBuild()
 {
     if (m_building && m_script) {
         m_buildStopped = true;
         Launcher::killGroup(m_script);
-    } else if (m_watching) {
-        endRun(RunEnd::Cause::Stopped);
     }
+}
+
+void BuildRun::Menu_Stop_Click()
+{
+    if (m_building && m_script)
+        stopBuild();
+    else if (m_watching)
+        endRun(RunEnd::Cause::Stopped);
 }
 
 void BuildRun::stopNow()
 {
-    if (m_building && m_script) {
-        m_buildStopped = true;
-        Launcher::killGroup(m_script);
-    }
+    stopBuild();
     if (!m_watching)
         return;
     killRun();

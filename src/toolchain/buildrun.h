@@ -59,8 +59,10 @@ private:
     void endRun(RunEnd::Cause cause);
     void killRun();
     bool workspaceReady(const Workspace &ws, const QString &verb, const QStringList &scripts);
-    bool build(const Workspace &ws, const QString &verb, QString *messages);
-    bool fullWidthFound();
+    bool build(const Workspace &ws, const QString &verb, const QString &source,
+               QString *messages);
+    bool fullWidthFound(const QString &source);
+    void stopBuild();
     void showMessages(const Workspace &ws, const QString &messages, const QString &end);
     bool missingOutput(const Workspace &ws, const QString &verb, const QString &messages,
                        const QStringList &outputs);
