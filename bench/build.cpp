@@ -4,10 +4,10 @@
 // (DISPLAY set), F9's run to the first output reaching a real terminal window.
 #include "app/frmmain.h"
 #include "find.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/runconsole.h"
-#include "toolchain/runsession.h"
+#include "toolchain/run/runconsole.h"
+#include "toolchain/run/runsession.h"
 
 #include <QAction>
 #include <QApplication>

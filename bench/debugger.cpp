@@ -6,7 +6,7 @@
 #include "debugger/debugpanel.h"
 #include "debugger/debugsession.h"
 #include "find.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QAction>
 #include <QApplication>

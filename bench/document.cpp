@@ -6,8 +6,8 @@
 #include "app/frmmain.h"
 #include "document/document.h"
 #include "find.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 #include "platform/textfile.h"
 
 #include <QApplication>

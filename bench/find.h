@@ -3,7 +3,7 @@
 // The main window as benchmarks start it, and its controls and subsystems found by name or by
 // type; a benchmark that cannot find one stops with the reason instead of timing a null pointer.
 #include "app/frmmain.h"
-#include "platform/appsetup.h"
+#include "platform/ui/appsetup.h"
 
 #include <QApplication>
 #include <QObject>

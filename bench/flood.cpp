@@ -2,10 +2,10 @@
 // block of 100,000 lines is added, beside adding the same block in one piece; and the same for
 // a compiler message of one 2 MB line.
 #include "app/frmmain.h"
+#include "app/messagepane.h"
 #include "find.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
-#include "toolchain/messagepane.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

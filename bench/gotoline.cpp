@@ -1,10 +1,10 @@
 // Go-to-line: "转到" to line 100,000 of a 150,000-line source, beside the editor widget's own
 // jump to that block, in the same window and run; and the same on a source ten times shorter.
 #include "app/frmmain.h"
-#include "find.h"
 #include "editing/caretline.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
+#include "find.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -16,7 +16,7 @@
 // student to (the message's line; "第 N 行" or "上一行" when the hint says so; any line when it
 // asks for a definition or for a brace somewhere before).
 #include "platform/textfile.h"
-#include "toolchain/diagnostics.h"
+#include "toolchain/messages/diagnostics.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -4,10 +4,10 @@
 #include "find.h"
 #include "judge/casestore.h"
 #include "judge/judge.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/messagepane.h"
-#include "toolchain/runsession.h"
+#include "app/messagepane.h"
+#include "toolchain/run/runsession.h"
 #include "toolchain/workspace.h"
 
 #include <QAction>

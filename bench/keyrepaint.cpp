@@ -2,11 +2,11 @@
 // gutter and bracket marks on, beside the same editor with both off, in the same run.
 #include "document/document.h"
 #include "editing/brackets.h"
-#include "find.h"
 #include "editing/linenumbers.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
+#include "find.h"
 #include "platform/textfile.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Message-pane appends: the cost of one block on a fresh pane versus one holding 10,000 blocks.
 #include "app/frmmain.h"
+#include "app/messagepane.h"
 #include "find.h"
-#include "toolchain/messagepane.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // text in as opening a file does (setPlainText), and the time to refuse a line over the limit.
 #include "app/frmmain.h"
 #include "document/document.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QApplication>
 #include <QClipboard>

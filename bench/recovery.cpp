@@ -3,8 +3,8 @@
 #include "app/frmmain.h"
 #include "document/recovery.h"
 #include "find.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

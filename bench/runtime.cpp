@@ -2,7 +2,7 @@
 // "运行结果" block, against `cc -g -fsanitize=address,undefined` plus the run and against plain
 // `cc` plus the run; and the time from a crash to its explanation in the pane, values included.
 #include "find.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 #include "toolchain/buildrun.h"
 
 #include <QAction>

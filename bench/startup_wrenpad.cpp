@@ -1,6 +1,6 @@
 // Wrenpad's own start-up, call for call as in src/main.cpp; argv[1] is the program folder.
 #include "app/frmmain.h"
-#include "platform/appsetup.h"
+#include "platform/ui/appsetup.h"
 #include "probe.h"
 #include <QApplication>
 int main(int argc, char *argv[])

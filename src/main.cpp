@@ -1,5 +1,5 @@
 #include "app/frmmain.h"
-#include "platform/appsetup.h"
+#include "platform/ui/appsetup.h"
 
 #include <QApplication>
 

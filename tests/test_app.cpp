@@ -1,12 +1,12 @@
 // The main window: layout rule, controls, menus, start-up and window state.
 #include "app/frmmain.h"
+#include "app/messagepane.h"
 #include "document/document.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/pane.h"
 #include "support/parts.h"
-#include "toolchain/messagepane.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -174,8 +174,6 @@ void TestApp::windowAndControls()
     const Parts ui(&w);
     QCOMPARE(w.windowTitle(), QStringLiteral("未命名[*] - Wrenpad Windows版 （作者：Halvern Ostrin）"));
     QVERIFY(w.windowIcon().availableSizes().contains(QSize(32, 32)));
-    QCOMPARE(ui.Timer1->interval(), 1000);
-    QVERIFY(!ui.Timer1->isActive());
 
     struct Row { QWidget *widget; QString caption; QRect rect; };
     const QList<Row> rows{

@@ -1,18 +1,18 @@
 // Compile and run end to end: the real work.sh and run.sh with the system C compiler, in a
 // program folder of its own. No desktop is offered, so runs take the headless path of run.sh.
 #include "app/frmmain.h"
-#include "platform/commondialog.h"
-#include "platform/richtextbox.h"
+#include "app/messagepane.h"
 #include "platform/textfile.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/richtextbox.h"
 #include "support/faketerminal.h"
 #include "support/files.h"
 #include "support/modaluser.h"
 #include "support/pane.h"
 #include "support/parts.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/runtimeerrors.h"
-#include "toolchain/messagepane.h"
-#include "toolchain/runend.h"
+#include "toolchain/run/runend.h"
+#include "toolchain/runerrors/runtimeerrors.h"
 #include "toolchain/workspace.h"
 
 #include <QAction>
@@ -105,7 +105,6 @@ class TestBuild : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void judgement_data();
     void judgement();
     void closingLines_data();
@@ -127,13 +126,6 @@ private slots:
     void workspaceProblemsAreReported_data();
     void workspaceProblemsAreReported();
 };
-
-void TestBuild::initTestCase()
-{
-    // No terminal window here: the program gets empty input and the time limit.
-    qunsetenv("DISPLAY");
-    qunsetenv("WAYLAND_DISPLAY");
-}
 
 void TestBuild::judgement_data()
 {
@@ -464,7 +456,6 @@ void TestBuild::oneCommandAtATime()
     QVERIFY(p.waitIdle());
     QCOMPARE(p.appended(), kCompiled + refused + refused + kRunResult + "\r\ndone\r\n");
     QCOMPARE(user.kinds(), QStringList());
-    QVERIFY(!p.ui->Timer1->isActive());
 }
 
 void TestBuild::stopEndsTheWholeRun()

@@ -4,7 +4,7 @@
 #include "editing/brackets.h"
 #include "editing/findbox.h"
 #include "editing/linenumbers.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 #include "support/parts.h"
 
 #include <QCheckBox>

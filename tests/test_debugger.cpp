@@ -8,12 +8,12 @@
 #include "debugger/mi.h"
 #include "debugger/values.h"
 #include "editing/linenumbers.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/pane.h"
 #include "support/parts.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/runconsole.h"
+#include "toolchain/run/runconsole.h"
 
 #include <QAction>
 #include <QDir>

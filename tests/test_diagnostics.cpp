@@ -2,17 +2,17 @@
 // through the real work.sh, the full-width check before compiling, the jump from a pane line
 // to the editor, and builds that produced nothing.
 #include "app/frmmain.h"
-#include "platform/richtextbox.h"
+#include "app/messagepane.h"
+#include "csource/fullwidth.h"
+#include "csource/sourceplace.h"
 #include "platform/textfile.h"
+#include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/modaluser.h"
 #include "support/pane.h"
 #include "support/parts.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/diagnostics.h"
-#include "toolchain/fullwidth.h"
-#include "toolchain/messagepane.h"
-#include "toolchain/sourceplace.h"
+#include "toolchain/messages/diagnostics.h"
 
 #include <QAction>
 #include <QDir>
@@ -86,7 +86,6 @@ class TestDiagnostics : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void textbookMainRunsWithItsHint();
     void shippedHints_data();
     void shippedHints();
@@ -104,12 +103,6 @@ private slots:
     void nothingBuiltIsNoSuccess_data();
     void nothingBuiltIsNoSuccess();
 };
-
-void TestDiagnostics::initTestCase()
-{
-    qunsetenv("DISPLAY");
-    qunsetenv("WAYLAND_DISPLAY");
-}
 
 void TestDiagnostics::textbookMainRunsWithItsHint()
 {

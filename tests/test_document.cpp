@@ -1,10 +1,10 @@
 // Document commands through the real window, the real file dialog and real files.
 #include "app/frmmain.h"
 #include "document/document.h"
-#include "platform/appsetup.h"
-#include "platform/commondialog.h"
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/modaluser.h"
 #include "support/pane.h"

@@ -1,8 +1,8 @@
 // Editing aids: the Edit menu, the caret line and go-to-line, and the templates.
 #include "app/frmmain.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 #include "support/modaluser.h"
 #include "support/parts.h"
 

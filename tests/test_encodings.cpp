@@ -2,8 +2,8 @@
 // its encoding, and every character of it reaches the compiler.
 #include "app/frmmain.h"
 #include "document/document.h"
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/modaluser.h"
 #include "support/pane.h"
@@ -78,7 +78,6 @@ class TestEncodings : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void roundTrips_data();
     void roundTrips();
     void saveAsKeepsTheEncodingNewTakesTheLocales();
@@ -86,13 +85,6 @@ private slots:
     void everyCharacterReachesTheCompiler_data();
     void everyCharacterReachesTheCompiler();
 };
-
-void TestEncodings::initTestCase()
-{
-    // No terminal window here: a run takes the headless path of run.sh.
-    qunsetenv("DISPLAY");
-    qunsetenv("WAYLAND_DISPLAY");
-}
 
 void TestEncodings::roundTrips_data()
 {

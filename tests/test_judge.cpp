@@ -1,6 +1,7 @@
 // Test cases: their file, pasting samples from a judge's page, the verdicts and the difference
 // shown, the cases window, and running them against the real compiler.
 #include "app/frmmain.h"
+#include "app/messagepane.h"
 #include "document/document.h"
 #include "document/recovery.h"
 #include "judge/casefile.h"
@@ -10,14 +11,13 @@
 #include "judge/judge.h"
 #include "judge/listener.h"
 #include "judge/samplepaste.h"
-#include "platform/appsetup.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/modaluser.h"
 #include "support/pane.h"
 #include "support/parts.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/messagepane.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The message pane: banner, append-only growth, clear, caret always at the end.
 #include "app/frmmain.h"
-#include "platform/richtextbox.h"
+#include "app/messagepane.h"
+#include "platform/ui/richtextbox.h"
 #include "support/parts.h"
-#include "toolchain/messagepane.h"
 
 #include <QScrollBar>
 #include <QTemporaryDir>

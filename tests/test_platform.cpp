@@ -1,11 +1,11 @@
 // The platform layer: text files, folder paths, the CR LF text box and the dialog filter.
-#include "platform/appsetup.h"
-#include "platform/commondialog.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/processlock.h"
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "platform/ui/appsetup.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/modaluser.h"
 

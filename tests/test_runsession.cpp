@@ -2,8 +2,8 @@
 // real pseudo-terminal or with given input, ended by themselves, by limits and by Stop.
 #include "support/faketerminal.h"
 #include "support/files.h"
-#include "toolchain/runconsole.h"
-#include "toolchain/runsession.h"
+#include "toolchain/run/runconsole.h"
+#include "toolchain/run/runsession.h"
 
 #include <QDir>
 #include <QProcess>
@@ -325,7 +325,7 @@ void TestRunSession::strangerCannotDriveTheWindow()
     RunSession::Options o = r.options(program("for (;;) pause();"));
     o.input = RunSession::Input::Terminal;
     r.session.start(o);
-    QVERIFY(r.finished.wait(RunConsole::kWindowStartMs + 5000));
+    QVERIFY(r.finished.wait(Limits::kWindowStartMs + 5000));
     qunsetenv("WRENPAD_RELAY_PROGRAM");
     const auto result = r.finished.first().first().value<RunSession::Result>();
     QCOMPARE(result.end, End::TerminalClosed);

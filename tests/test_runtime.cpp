@@ -2,16 +2,16 @@
 // them; their real reports turned into Chinese lines, the values read by the real gdb, a stuck
 // program located, and the pane's jump to those lines.
 #include "app/frmmain.h"
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/parts.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/diagnostics.h"
-#include "toolchain/framereader.h"
-#include "toolchain/runexplain.h"
-#include "toolchain/runreport.h"
-#include "toolchain/runtimeerrors.h"
+#include "toolchain/messages/diagnostics.h"
+#include "toolchain/runerrors/framereader.h"
+#include "toolchain/runerrors/runexplain.h"
+#include "toolchain/runerrors/runreport.h"
+#include "toolchain/runerrors/runtimeerrors.h"
 #include "toolchain/workspace.h"
 
 #include <QProcess>
@@ -244,7 +244,7 @@ private slots:
     {
         QFETCH(QString, letter);
         QFETCH(QString, expected);
-        RuntimeErrors errors(m_bin.path(), QString::fromUtf8(kFaults));
+        RuntimeErrors errors(Workspace(m_bin.path()).checkFiles(), QString::fromUtf8(kFaults));
         const auto program = start(errors, letter);
         const QString report = Workspace(m_bin.path()).checksReport();
         QString held;
@@ -271,7 +271,7 @@ private slots:
     // program is let go; the values of that moment come under the cause.
     void valuesOfTheMoment()
     {
-        RuntimeErrors errors(m_bin.path(), QString::fromUtf8(kFaults));
+        RuntimeErrors errors(Workspace(m_bin.path()).checkFiles(), QString::fromUtf8(kFaults));
         QSignalSpy explained(&errors, &RuntimeErrors::explained);
         errors.watch();
         const auto program = start(errors, QStringLiteral("a"));
@@ -312,7 +312,7 @@ private slots:
     {
         const QString saved = FrameReader::debugger();
         FrameReader::debugger() = m_bin.path() + "no-such-gdb";
-        RuntimeErrors errors(m_bin.path(), QString::fromUtf8(kFaults));
+        RuntimeErrors errors(Workspace(m_bin.path()).checkFiles(), QString::fromUtf8(kFaults));
         QSignalSpy explained(&errors, &RuntimeErrors::explained);
         errors.watch();
         const auto program = start(errors, QStringLiteral("j"));
@@ -340,7 +340,7 @@ private slots:
     {
         QFETCH(QString, letter);
         QFETCH(QString, expected);
-        RuntimeErrors errors(m_bin.path(), QString::fromUtf8(kFaults));
+        RuntimeErrors errors(Workspace(m_bin.path()).checkFiles(), QString::fromUtf8(kFaults));
         const auto program = start(errors, letter);
         QVERIFY(program->waitForStarted(10000));
         QTest::qWait(300); // into the loop or the read: what is sampled is the point
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(bin.build(QStringLiteral("run"), hello), QString());
         QVERIFY(QFile::exists(bin.path() + "temp.exe"));
         QVERIFY(!bin.checked());
-        RuntimeErrors errors(bin.path(), QString());
+        RuntimeErrors errors(Workspace(bin.path()).checkFiles(), QString());
         QVERIFY2(errors.uncheckedNote().startsWith(QStringLiteral("本次运行没有运行时检查")), qPrintable(errors.uncheckedNote()));
 
         // A real error is still the student's, checks or not.
@@ -385,7 +385,7 @@ private slots:
             "CHECKS=\"-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer\"", "CHECKS=\"\"")));
         QCOMPARE(bin.build(QStringLiteral("run"), hello), QString());
         QVERIFY(!bin.checked());
-        QCOMPARE(RuntimeErrors(bin.path(), QString()).uncheckedNote(), QString());
+        QCOMPARE(RuntimeErrors(Workspace(bin.path()).checkFiles(), QString()).uncheckedNote(), QString());
     }
 
     // A teacher's wording wins; a broken line is skipped and named; a missing name keeps

@@ -1,7 +1,7 @@
 // Tools and Help: Notepad, the ASCII table window, the help page and the About box.
 #include "app/frmmain.h"
-#include "platform/appsetup.h"
 #include "platform/launcher.h"
+#include "platform/ui/appsetup.h"
 #include "support/files.h"
 #include "support/modaluser.h"
 #include "support/pane.h"

@@ -17,11 +17,14 @@ typedef void (*callback)(void);
 static const char *report;
 
 /* Tells Wrenpad the report is complete, then waits until it has read the variables and removes
-   the marker, for 10 seconds at most. */
+   the marker, for as long as Wrenpad says in WRENPAD_HOLD_MS (10 seconds unless it says). */
 static void hold(void)
 {
     char held_path[4096];
-    int fd, i;
+    const char *hold_ms = getenv("WRENPAD_HOLD_MS");
+    long rounds = hold_ms ? atol(hold_ms) / 20 : 500;
+    int fd;
+    long i;
     /* Named after the process that stopped: a forked child has a pid of its own. */
     if (snprintf(held_path, sizeof held_path, "%s.%ld.held", report, (long)getpid())
         >= (int)sizeof held_path)
@@ -30,7 +33,7 @@ static void hold(void)
     if (fd < 0)
         return;
     close(fd);
-    for (i = 0; i < 500 && access(held_path, F_OK) == 0; i++)
+    for (i = 0; i < rounds && access(held_path, F_OK) == 0; i++)
         usleep(20000);
 }
 

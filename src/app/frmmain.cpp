@@ -2,9 +2,8 @@
 
 #include "app/panesplitter.h"
 
+#include "app/messagepane.h"
 #include "debugger/debugger.h"
-#include "toolchain/buildrun.h"
-#include "toolchain/messagepane.h"
 #include "document/document.h"
 #include "document/recovery.h"
 #include "editing/autoindent.h"
@@ -17,14 +16,15 @@
 #include "editing/sourcejump.h"
 #include "editing/templates.h"
 #include "judge/judge.h"
-#include "platform/commondialog.h"
-#include "platform/menuskin.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
-#include "platform/twips.h"
-#include "platform/vbcolor.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/menuskin.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/richtextbox.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/vbcolor.h"
+#include "toolchain/buildrun.h"
 #include "tools/tools.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,5 @@
 // Reading a stop: the call stack, then the variables of the frame shown.
+#include "csource/sourcefile.h"
 #include "debugger/debugsession.h"
 
 #include <QFileInfo>
@@ -14,7 +15,7 @@ DebugFrame frameOf(const Mi::Value &f, const QString &source)
     if (frame.function.isEmpty())
         frame.function = QStringLiteral("??");
     const QString file = f.str(QStringLiteral("file"));
-    frame.own = !file.isEmpty() && QFileInfo(file).fileName() == source;
+    frame.own = SourceFile::isStudents(file, source);
     frame.line = frame.own ? f.str(QStringLiteral("line")).toInt() : 0;
     return frame;
 }

@@ -3,9 +3,9 @@
 #include "debugger/breakpoints.h"
 #include "debugger/debugpanel.h"
 #include "editing/linenumbers.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/runconsole.h"
+#include "toolchain/run/runconsole.h"
 #include "toolchain/workspace.h"
 
 #include <QKeyEvent>

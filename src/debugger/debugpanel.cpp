@@ -1,6 +1,6 @@
 #include "debugger/debugpanel.h"
 
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

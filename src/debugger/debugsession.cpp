@@ -1,5 +1,6 @@
 #include "debugger/debugsession.h"
 
+#include "csource/sourcefile.h"
 #include "platform/processtree.h"
 
 #include <QCoreApplication>
@@ -322,7 +323,7 @@ void DebugSession::onExited(const Mi::Value &results)
 bool DebugSession::inSource(const Mi::Value &frame) const
 {
     const QString file = frame.str(QStringLiteral("file"));
-    return !file.isEmpty() && QFileInfo(file).fileName() == m_options.source
+    return SourceFile::isStudents(file, m_options.source)
            && frame.str(QStringLiteral("line")).toInt() > 0;
 }
 

@@ -1,9 +1,9 @@
 #include "document/document.h"
 
-#include "platform/commondialog.h"
-#include "platform/msgbox.h"
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QApplication>
 #include <QEvent>

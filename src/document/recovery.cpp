@@ -1,8 +1,8 @@
 #include "document/recovery.h"
 
-#include "platform/msgbox.h"
 #include "platform/processlock.h"
 #include "platform/textfile.h"
+#include "platform/ui/msgbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "editing/autoindent.h"
 
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>

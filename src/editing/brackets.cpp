@@ -1,7 +1,7 @@
 #include "editing/brackets.h"
 
-#include "platform/richtextbox.h"
-#include "toolchain/csource.h"
+#include "csource/csource.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

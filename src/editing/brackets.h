@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolchain/csource.h"
+#include "csource/csource.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "editing/caretline.h"
 
 #include "editing/editmenu.h"
-#include "platform/msgbox.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QLabel>
 #include <QLineEdit>

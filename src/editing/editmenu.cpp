@@ -1,8 +1,8 @@
 #include "editing/editmenu.h"
 
-#include "platform/keys.h"
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "editing/findbox.h"
 
-#include "platform/richtextbox.h"
-#include "platform/windowdecor.h"
+#include "platform/ui/richtextbox.h"
+#include "platform/ui/windowdecor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "editing/linenumbers.h"
 
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

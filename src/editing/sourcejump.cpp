@@ -1,7 +1,7 @@
 #include "editing/sourcejump.h"
 
-#include "platform/richtextbox.h"
-#include "toolchain/diagnostics.h"
+#include "csource/sourceposition.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QTextBlock>
 
@@ -24,7 +24,7 @@ void SourceJump::go(const SourcePosition &at)
     const QTextBlock block = doc->findBlockByNumber(qBound(1, at.line, doc->blockCount()) - 1);
     int column = at.column;
     if (at.screenColumns && column > 0)
-        column = Diagnostics::characterColumn(block.text(), column);
+        column = SourcePosition::characterColumn(block.text(), column);
     const int offset = qBound(0, column - 1, block.length() - 1);
 
     QTextCursor cursor(block);

@@ -1,7 +1,7 @@
 #include "editing/templates.h"
 
-#include "platform/richtextbox.h"
 #include "platform/textfile.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "judge/caserunner.h"
 
-#include "toolchain/runend.h"
+#include "toolchain/run/runend.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

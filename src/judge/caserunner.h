@@ -2,7 +2,7 @@
 
 #include "judge/casefile.h"
 #include "judge/checker.h"
-#include "toolchain/runsession.h"
+#include "toolchain/run/runsession.h"
 
 #include <QObject>
 #include <QPointer>

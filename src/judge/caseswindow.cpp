@@ -2,8 +2,8 @@
 
 #include "judge/casestore.h"
 #include "judge/samplepaste.h"
-#include "platform/msgbox.h"
-#include "platform/windowdecor.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/windowdecor.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,5 +1,7 @@
 #include "judge/checker.h"
 
+#include "toolchain/run/limits.h"
+
 #include <QRegularExpression>
 #include <QVector>
 
@@ -185,8 +187,7 @@ Verdict compare(const QString &expected, const QString &actual)
 
 qint64 outputLimit(const QString &expected)
 {
-    const qint64 mib = 1048576;
-    return qMin(mib, qMax<qint64>(64 * 1024, 32 * expected.toUtf8().size()));
+    return qMin(Limits::kOutputBytes, qMax<qint64>(64 * 1024, 32 * expected.toUtf8().size()));
 }
 
 QString visible(const QString &line, bool allSpaces)

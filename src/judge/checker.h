@@ -29,7 +29,7 @@ QString name(Verdict verdict);
 Verdict compare(const QString &expected, const QString &actual);
 
 // The output's size past which it can only be a runaway: many times the expected size, at
-// most 1 MiB.
+// most the run limit.
 qint64 outputLimit(const QString &expected);
 
 // Pane lines, indented, for the first line where actual differs from expected: that line of

@@ -1,11 +1,11 @@
 #include "toolchain/buildrun.h"
 
+#include "csource/fullwidth.h"
 #include "platform/launcher.h"
 #include "platform/processlock.h"
 #include "platform/textfile.h"
-#include "toolchain/diagnostics.h"
-#include "toolchain/fullwidth.h"
-#include "toolchain/runend.h"
+#include "toolchain/messages/diagnostics.h"
+#include "toolchain/run/runend.h"
 #include "toolchain/workspace.h"
 
 #include <QFile>
@@ -36,7 +36,7 @@ BuildRun::BuildRun(std::function<QString()> source, std::function<QString()> wor
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     m_buildLimit->setSingleShot(true);
-    m_buildLimit->setInterval(kBuildLimitMs);
+    m_buildLimit->setInterval(Limits::kBuildMs);
     connect(m_buildLimit, &QTimer::timeout, this, [this] {
         if (!m_script)
             return;
@@ -171,7 +171,7 @@ void BuildRun::buildEnded(Purpose purpose, const QString &verb, bool ran)
     if (m_buildTimedOut)
         return fail(QStringLiteral("无法%1：编译超过 %2 秒仍未结束，已停止。")
                         .arg(verb)
-                        .arg(kBuildLimitMs / 1000));
+                        .arg(Limits::kBuildMs / 1000));
     if (!ran)
         return fail(QStringLiteral("无法%1：%2 不能启动。").arg(verb, Workspace::buildScript()));
     QString messages;
@@ -341,7 +341,7 @@ void BuildRun::attachRuntimeErrors(const Workspace &ws, RunSession::Options *opt
     m_explanation.clear();
     QString source;
     TextFile::readText(ws.source(), &source);
-    auto *runtime = new RuntimeErrors(ws.dir(), source, this);
+    auto *runtime = new RuntimeErrors(ws.checkFiles(), source, this);
     m_runtime = runtime;
     const QString unchecked = runtime->uncheckedNote();
     if (!unchecked.isEmpty())

@@ -4,8 +4,9 @@
 #include <QPointer>
 #include <QString>
 
-#include "toolchain/runsession.h"
-#include "toolchain/runtimeerrors.h"
+#include "toolchain/run/limits.h"
+#include "toolchain/run/runsession.h"
+#include "toolchain/runerrors/runtimeerrors.h"
 
 #include <functional>
 #include <memory>
@@ -62,8 +63,6 @@ public:
     int runLimit() const { return m_runLimitMs; }
 
     // How long a build may take before it is stopped.
-    static constexpr int kBuildLimitMs = 120000;
-    static constexpr int kRunLimitMs = 10000;
 
 signals:
     // One line of its own in the pane.
@@ -110,6 +109,6 @@ private:
     QPointer<RunSession> m_session;
     QPointer<RuntimeErrors> m_runtime; // explains what the run's checks stopped
     QString m_explanation;
-    int m_runLimitMs = kRunLimitMs;
+    int m_runLimitMs = Limits::kRunMs;
     std::unique_ptr<ProcessLock> m_lock; // held while busy
 };

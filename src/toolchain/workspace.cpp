@@ -2,7 +2,7 @@
 
 #include "platform/launcher.h"
 #include "platform/textfile.h"
-#include "toolchain/messagepane.h"
+#include "toolchain/run/limits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -61,7 +61,7 @@ bool Workspace::readMessages(QString *messages) const
 QString Workspace::outputLines(const QString &text)
 {
     // Room for the mark, so the pane never cuts the line a second time.
-    constexpr qsizetype kKept = MessagePane::kLongestLine - 64;
+    constexpr qsizetype kKept = Limits::kLongestLine - 64;
     if (text.isEmpty())
         return {};
     const QString drop = QStringLiteral("Invalid keyboard code specified");
@@ -75,7 +75,7 @@ QString Workspace::outputLines(const QString &text)
             line.chop(1);
         if (line.contains(drop))
             continue;
-        if (line.size() > MessagePane::kLongestLine)
+        if (line.size() > Limits::kLongestLine)
             line = line.left(kKept)
                 + QStringLiteral("……（此行过长，其余 %1 个字符已略去）").arg(line.size() - kKept);
         output += QStringLiteral("\r\n") + line;

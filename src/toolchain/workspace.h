@@ -1,5 +1,8 @@
 #pragma once
 
+#include "csource/sourcefile.h"
+#include "toolchain/runerrors/runtimeerrors.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,9 +35,11 @@ public:
     QString checksReport() const { return m_dir + QStringLiteral("report"); }
     // Left by a run build that had to do without the checks; holds the compiler's reason.
     QString uncheckedMarker() const { return m_dir + QStringLiteral("unchecked"); }
+    // The three above, for the runtime errors of a run.
+    CheckFiles checkFiles() const { return {checksReport(), runtimeTexts(), uncheckedMarker()}; }
 
     // The source's name, as the compiler's messages give it.
-    static QString sourceName() { return QStringLiteral("temp.c"); }
+    static QString sourceName() { return SourceFile::name(); }
 
     // Held by the Wrenpad that builds or runs here.
     QString lockFile() const { return m_dir + QStringLiteral("workspace.lock"); }
@@ -60,7 +65,6 @@ public:
     // What a run showed, for the pane: each line preceded by CR LF; "Invalid keyboard code
     // specified" lines are not output; a line longer than the pane lays out is cut once, marked.
     static QString outputLines(const QString &text);
-    static constexpr qint64 kOutputLimit = 1048576;
 
     // Compile fails on "未定义", "Error" or "警告"; run on "未定义", "错误" or "警告" (case-sensitive).
     static bool buildFailed(const QString &messages, Command command);

@@ -1,6 +1,6 @@
 #include "tools/frmabout.h"
 
-#include "platform/windowdecor.h"
+#include "platform/ui/windowdecor.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "tools/tools.h"
 
 #include "platform/launcher.h"
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 #include "tools/frmabout.h"
 
 #include <QDesktopServices>

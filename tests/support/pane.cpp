@@ -1,6 +1,6 @@
 #include "support/pane.h"
 
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QRegularExpression>
 

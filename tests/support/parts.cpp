@@ -1,10 +1,10 @@
 #include "support/parts.h"
 
+#include "app/messagepane.h"
 #include "document/document.h"
-#include "platform/commondialog.h"
-#include "platform/richtextbox.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/richtextbox.h"
 #include "toolchain/buildrun.h"
-#include "toolchain/messagepane.h"
 #include "tools/tools.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "toolchain/runsession.h"
+#include "toolchain/run/runsession.h"
 
 #include "platform/processtree.h"
-#include "toolchain/runconsole.h"
+#include "toolchain/run/runconsole.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -204,7 +204,7 @@ void RunSession::end(Result::End cause)
         self->m_result.where = where;
         self->killTree();
     };
-    QTimer::singleShot(kBeforeEndMs, this, [proceed] { proceed(QString()); });
+    QTimer::singleShot(Limits::kBeforeEndMs, this, [proceed] { proceed(QString()); });
     m_options.beforeEnd(pid(), proceed);
 }
 
@@ -318,7 +318,7 @@ QString RunSession::closingLine(const Result &result)
     case Result::End::MemoryLimit:
         return QStringLiteral("程序占用的内存过多，已被终止。按任意键关闭窗口。");
     case Result::End::OutputLimit:
-        return QStringLiteral("程序的输出超过 1 MiB，已被终止。按任意键关闭窗口。");
+        return QStringLiteral("程序的输出超过 %1 MiB，已被终止。按任意键关闭窗口。").arg(Limits::kOutputMiB);
     case Result::End::TerminalClosed:
     case Result::End::NotStarted:
         break;

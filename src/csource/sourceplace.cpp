@@ -1,6 +1,6 @@
-#include "toolchain/sourceplace.h"
+#include "csource/sourceplace.h"
 
-#include "toolchain/diagnostics.h"
+#include "csource/sourceposition.h"
 
 #include <QList>
 
@@ -118,7 +118,7 @@ QString SourcePlace::facts(const QStringList &lines, const SourcePosition &at)
     const QList<Token> &here = near.last();
     const QString &text = lines.at(at.line - 1);
     const qsizetype index = at.column <= 0 ? text.size()
-        : (at.screenColumns ? Diagnostics::characterColumn(text, at.column) : at.column) - 1;
+        : (at.screenColumns ? SourcePosition::characterColumn(text, at.column) : at.column) - 1;
 
     QString out;
     qsizetype next = 0; // the first token at or after the place

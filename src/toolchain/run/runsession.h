@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolchain/run/limits.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -35,9 +37,9 @@ public:
         QStringList command;    // program and arguments, e.g. {"/bin/sh", "run.sh"}
         Input input = Input::Nothing;
         QByteArray inputBytes;  // for Input::Bytes
-        int timeLimitMs = 10000;          // 0: none; a run in a terminal window has none
-        qint64 memoryLimitBytes = qint64(2) << 30; // on resident memory
-        qint64 outputLimitBytes = 1048576;
+        int timeLimitMs = Limits::kRunMs; // 0: none; a run in a terminal window has none
+        qint64 memoryLimitBytes = Limits::kMemoryBytes; // on resident memory
+        qint64 outputLimitBytes = Limits::kOutputBytes;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // Show the run in a terminal window (Input::Terminal and a desktop only), so titled.
         bool window = true;
@@ -46,7 +48,7 @@ public:
         // the output in the order written.
         bool separateErrors = false;
         // Ending a program by Stop or a limit first calls this with its pid, and goes on
-        // when `done` is called (at most kBeforeEndMs later); the text lands in Result::where.
+        // when `done` is called (at most Limits::kBeforeEndMs later); the text lands in Result::where.
         std::function<void(qint64 pid, std::function<void(const QString &)> done)> beforeEnd;
         // Asked once a program has ended by itself: what went wrong in it, in Chinese, for
         // Result::explanation and the terminal's closing line; empty when nothing did.
@@ -82,7 +84,6 @@ public:
         qint64 memoryLimitBytes = 0;
     };
 
-    static constexpr int kBeforeEndMs = 1500;
 
     explicit RunSession(QObject *parent = nullptr);
     ~RunSession() override; // ends the run, with all it started, reporting nothing

@@ -1,4 +1,4 @@
-#include "platform/appsetup.h"
+#include "platform/ui/appsetup.h"
 
 #include <QApplication>
 #include <QFont>

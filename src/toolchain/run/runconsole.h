@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolchain/run/limits.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -63,7 +65,6 @@ signals:
 
 public:
     // How long a terminal window may take to come up.
-    static constexpr int kWindowStartMs = 10000;
     // The relay program beside Wrenpad's executable (WRENPAD_RELAY_PROGRAM names another).
     static QString relayProgram();
 

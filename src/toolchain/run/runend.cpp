@@ -1,4 +1,6 @@
-#include "toolchain/runend.h"
+#include "toolchain/run/runend.h"
+
+#include "toolchain/run/limits.h"
 
 
 namespace RunEnd {
@@ -44,7 +46,7 @@ QString closingLines(const RunSession::Result &result)
     const QString crLf = QStringLiteral("\r\n");
     QString lines;
     if (result.outputCut)
-        lines += crLf + QStringLiteral("（输出超过 1 MiB，其余部分已略去）");
+        lines += crLf + QStringLiteral("（输出超过 %1 MiB，其余部分已略去）").arg(Limits::kOutputMiB);
     switch (result.end) {
     case End::Stopped:
         return lines + crLf + QStringLiteral("（程序已被停止）");

@@ -1,4 +1,4 @@
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

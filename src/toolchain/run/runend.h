@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolchain/runsession.h"
+#include "toolchain/run/runsession.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/windowdecor.h"
+#include "platform/ui/windowdecor.h"
 
 #include <QGuiApplication>
 #include <QWidget>

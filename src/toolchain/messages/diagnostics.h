@@ -1,21 +1,12 @@
 #pragma once
 
+#include "csource/sourceposition.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 
 #include <optional>
-
-// A place in the source that a pane line names; line and column count from 1, a column of 0
-// means the line as a whole.
-struct SourcePosition
-{
-    int line = 0;
-    int column = 0;
-    // The compiler counts columns on screen: a tab runs to the next multiple of 8 and a wide
-    // (Chinese) character takes two. Otherwise a column counts characters, a tab as one.
-    bool screenColumns = false;
-};
 
 namespace Diagnostics {
 
@@ -26,9 +17,6 @@ std::optional<SourcePosition> position(const QString &paneLine);
 
 // Whether a pane line is a hint under a message; it leads where the message above it leads.
 bool isHint(const QString &paneLine);
-
-// The character column (from 1) at which a screen column of the compiler falls in lineText.
-int characterColumn(QStringView lineText, int screenColumn);
 
 } // namespace Diagnostics
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolchain/framereader.h"
+#include "toolchain/runerrors/framereader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +12,14 @@
 
 class QFileSystemWatcher;
 
+// The files of a run's checks, as the workspace names them.
+struct CheckFiles
+{
+    QString report;    // the checks write report.PID, and report.PID.held while the program waits
+    QString texts;     // the Chinese texts for runtime errors
+    QString unchecked; // left by a run build that had to do without the checks: the reason
+};
+
 // Turns what the runtime checks saw into Chinese pane lines: the line of the source, the cause,
 // and the values of the variables there, read while the stopped program waits. Also says where
 // a program was when Stop or the time limit ended it. Owns no widget; one object per run.
@@ -19,8 +27,8 @@ class RuntimeErrors : public QObject
 {
     Q_OBJECT
 public:
-    // dir: the workspace, ending with a separator; source: the text of temp.c.
-    RuntimeErrors(const QString &dir, const QString &source, QObject *parent = nullptr);
+    // source: the text of the program's source.
+    RuntimeErrors(const CheckFiles &files, const QString &source, QObject *parent = nullptr);
     ~RuntimeErrors() override; // a program still waiting is let go
 
     // The run's environment with the checks' settings, and the earlier run's reports removed.
@@ -58,7 +66,8 @@ private:
     QString reportText(const QString &path) const;
     RunTexts texts() const;
 
-    QString m_dir;
+    CheckFiles m_files;
+    QString m_dir; // where the reports appear
     QStringList m_source;
     QFileSystemWatcher *m_watcher = nullptr;
     FrameReader m_reader;

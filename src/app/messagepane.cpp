@@ -1,6 +1,6 @@
-#include "toolchain/messagepane.h"
+#include "app/messagepane.h"
 
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolchain/runexplain.h"
+#include "toolchain/runerrors/runexplain.h"
 
 #include <QByteArray>
 #include <QList>

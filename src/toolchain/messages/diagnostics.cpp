@@ -1,9 +1,8 @@
-#include "toolchain/diagnostics.h"
+#include "toolchain/messages/diagnostics.h"
 
-#include "platform/charwidth.h"
+#include "csource/sourcefile.h"
+#include "csource/sourceplace.h"
 #include "platform/textfile.h"
-#include "toolchain/sourceplace.h"
-#include "toolchain/workspace.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -43,7 +42,7 @@ std::optional<SourcePosition> Diagnostics::position(const QString &paneLine)
 {
     static const QRegularExpression compiler(
         QStringLiteral("^\\s*%1:(\\d+):(?:(\\d+):)?")
-            .arg(QRegularExpression::escape(Workspace::sourceName())));
+            .arg(QRegularExpression::escape(SourceFile::name())));
     // Wrenpad's own lines: "第 4 行第 19 列：…", "第 6 行：…", "程序停在第 5 行（…）：…".
     static const QRegularExpression fullWidth(
         QStringLiteral("^\\s*(?:程序停在)?第 (\\d+) 行(?:第 (\\d+) 列)?[：（，]"));
@@ -63,27 +62,6 @@ std::optional<SourcePosition> Diagnostics::position(const QString &paneLine)
 bool Diagnostics::isHint(const QString &paneLine)
 {
     return paneLine.startsWith(kHintPrefix);
-}
-
-int Diagnostics::characterColumn(QStringView lineText, int screenColumn)
-{
-    int screen = 1;
-    qsizetype i = 0;
-    while (i < lineText.size()) {
-        char32_t c = lineText.at(i).unicode();
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < lineText.size()
-            && lineText.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(lineText.at(i), lineText.at(i + 1));
-            units = 2;
-        }
-        const int width = c == u'\t' ? 8 - (screen - 1) % 8 : CharWidth::cells(c);
-        if (screen + width > screenColumn)
-            break;
-        screen += width;
-        i += units;
-    }
-    return int(i) + 1;
 }
 
 bool HintTable::load(const QString &path)
@@ -146,7 +124,7 @@ QString HintTable::explain(const QString &messages)
         return messages;
     // The table lives in the workspace, beside the temp.c the messages are about.
     if (!m_sourceSet && !m_tableDir.isEmpty())
-        TextFile::readLines(Workspace(m_tableDir).source(), &m_source);
+        TextFile::readLines(m_tableDir + SourceFile::name(), &m_source);
     const QStringList lines = messages.split(QStringLiteral("\r\n"));
     QString out = lines.first(); // before the first line break: nothing
     // The compiler often says one thing twice for one line (a warning and an error, a note

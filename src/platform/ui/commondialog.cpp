@@ -1,4 +1,4 @@
-#include "platform/commondialog.h"
+#include "platform/ui/commondialog.h"
 
 #include <QDir>
 #include <QFileDialog>

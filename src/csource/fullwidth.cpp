@@ -1,6 +1,6 @@
-#include "toolchain/fullwidth.h"
+#include "csource/fullwidth.h"
 
-#include "toolchain/csource.h"
+#include "csource/csource.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "toolchain/runexplain.h"
+#include "toolchain/runerrors/runexplain.h"
 
+#include "csource/csource.h"
 #include "platform/textfile.h"
-#include "toolchain/csource.h"
-#include "toolchain/runreport.h"
+#include "toolchain/runerrors/runreport.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "platform/menuskin.h"
+#include "platform/ui/menuskin.h"
 
-#include "platform/vbcolor.h"
+#include "platform/ui/vbcolor.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

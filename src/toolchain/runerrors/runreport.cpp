@@ -1,4 +1,6 @@
-#include "toolchain/runreport.h"
+#include "toolchain/runerrors/runreport.h"
+
+#include "csource/sourcefile.h"
 
 #include <QRegularExpression>
 
@@ -42,16 +44,10 @@ QList<Frame> framesFrom(const QStringList &lines, qsizetype from, qsizetype *end
     return frames;
 }
 
-bool isSource(const QString &file, const QString &sourceName)
-{
-    return file == sourceName || file.endsWith(u'/' + sourceName)
-        || file.endsWith(u'\\' + sourceName);
-}
-
 const Frame *firstSourceFrame(const QList<Frame> &frames, const QString &sourceName)
 {
     for (const Frame &f : frames)
-        if (isSource(f.file, sourceName))
+        if (SourceFile::isStudents(f.file, sourceName))
             return &f;
     return nullptr;
 }
@@ -87,7 +83,7 @@ void parseCheckerBlock(const QStringList &lines, qsizetype from, const QString &
         r->column = at->column;
         r->function = at->function;
     }
-    const bool inSource = !stack.isEmpty() && isSource(stack.first().file, sourceName);
+    const bool inSource = !stack.isEmpty() && SourceFile::isStudents(stack.first().file, sourceName);
     if (!stack.isEmpty() && !inSource)
         r->callee = libraryName(stack.first().function);
 
@@ -166,7 +162,7 @@ void parseCheckerBlock(const QStringList &lines, qsizetype from, const QString &
         // The innermost frame is the function's entry; the call that recurses is the line.
         for (qsizetype i = 0; at && i + 1 < stack.size(); ++i)
             if (&stack.at(i) == at && stack.at(i + 1).function == at->function
-                && isSource(stack.at(i + 1).file, sourceName))
+                && SourceFile::isStudents(stack.at(i + 1).file, sourceName))
                 r->line = stack.at(i + 1).line;
         return;
     }
@@ -193,7 +189,7 @@ void parseUndefinedLine(const QRegularExpressionMatch &m, const QStringList &lin
 {
     r->line = m.captured(2).toInt();
     r->column = m.captured(3).toInt();
-    if (!isSource(m.captured(1), sourceName)) {
+    if (!SourceFile::isStudents(m.captured(1), sourceName)) {
         // In a header: the student's line is the nearest frame of the source.
         r->line = r->column = 0;
         if (const Frame *at = firstSourceFrame(framesFrom(lines, from + 1), sourceName))

@@ -1,4 +1,4 @@
-#include "platform/richtextbox.h"
+#include "platform/ui/richtextbox.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

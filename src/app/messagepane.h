@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-#include "toolchain/diagnostics.h"
+#include "toolchain/messages/diagnostics.h"
+#include "toolchain/run/limits.h"
 
 class QTextBlock;
 class QTimer;
@@ -21,7 +22,7 @@ public:
 
     // The longest line the pane lays out in one piece: longer lines are cut, since laying
     // out one endless line holds the window for minutes.
-    static constexpr qsizetype kLongestLine = 4096;
+    static constexpr qsizetype kLongestLine = Limits::kLongestLine;
 
     // The most characters the pane takes in one pass of the event loop: a longer block (a
     // flood of output, one endless compiler message) arrives in pieces of whole lines.

@@ -1,4 +1,4 @@
-#include "toolchain/runconsole.h"
+#include "toolchain/run/runconsole.h"
 
 #include "platform/launcher.h"
 #include "platform/processtree.h"
@@ -106,9 +106,9 @@ void RunConsole::startWindow(const QString &title)
     m_startLimit = new QTimer(this);
     m_startLimit->setSingleShot(true);
     connect(m_startLimit, &QTimer::timeout, this, [this] {
-        lose(QStringLiteral("运行窗口在 %1 秒内没有出现").arg(kWindowStartMs / 1000));
+        lose(QStringLiteral("运行窗口在 %1 秒内没有出现").arg(Limits::kWindowStartMs / 1000));
     });
-    m_startLimit->start(kWindowStartMs);
+    m_startLimit->start(Limits::kWindowStartMs);
     m_terminal->start();
 }
 

@@ -1,4 +1,4 @@
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>

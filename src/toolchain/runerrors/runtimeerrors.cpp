@@ -1,9 +1,10 @@
-#include "toolchain/runtimeerrors.h"
+#include "toolchain/runerrors/runtimeerrors.h"
 
+#include "csource/csource.h"
+#include "csource/sourcefile.h"
 #include "platform/textfile.h"
-#include "toolchain/csource.h"
-#include "toolchain/runreport.h"
-#include "toolchain/workspace.h"
+#include "toolchain/run/limits.h"
+#include "toolchain/runerrors/runreport.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,44 +66,47 @@ int loopHolding(const QStringList &source, int line)
 
 } // namespace
 
-RuntimeErrors::RuntimeErrors(const QString &dir, const QString &source, QObject *parent)
-    : QObject(parent), m_dir(dir), m_source(TextFile::splitLines(source))
+RuntimeErrors::RuntimeErrors(const CheckFiles &files, const QString &source, QObject *parent)
+    : QObject(parent),
+      m_files(files),
+      m_dir(QFileInfo(files.report).absolutePath()),
+      m_source(TextFile::splitLines(source))
 {
 }
 
 RuntimeErrors::~RuntimeErrors()
 {
     if (m_heldPid)
-        QFile::remove(Workspace(m_dir).checksReport()
+        QFile::remove(m_files.report
                       + QStringLiteral(".%1.held").arg(m_heldPid));
 }
 
 int &RuntimeErrors::whereLimitMs()
 {
-    static int ms = 1400;
+    static int ms = Limits::kWhereMs;
     return ms;
 }
 
 int &RuntimeErrors::valuesLimitMs()
 {
-    static int ms = 6000;
+    static int ms = Limits::kValuesMs;
     return ms;
 }
 
 QProcessEnvironment RuntimeErrors::environment(QProcessEnvironment env) const
 {
-    const Workspace ws(m_dir);
     const QDir dir(m_dir);
-    const QString prefix = QFileInfo(ws.checksReport()).fileName() + QStringLiteral(".*");
+    const QString prefix = QFileInfo(m_files.report).fileName() + QStringLiteral(".*");
     for (const QString &stale : dir.entryList({prefix}, QDir::Files))
         QFile::remove(dir.filePath(stale));
-    const QString log = optionValue(QDir::toNativeSeparators(ws.checksReport()));
+    const QString log = optionValue(QDir::toNativeSeparators(m_files.report));
     // Leaks are no fault in a beginner's program; reports go to the file, never to the screen.
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                QStringLiteral("detect_leaks=0:log_path=%1:print_legend=0").arg(log));
     env.insert(QStringLiteral("UBSAN_OPTIONS"),
                QStringLiteral("print_stacktrace=1:log_path=%1").arg(log));
-    env.insert(QStringLiteral("WRENPAD_REPORT"), ws.checksReport());
+    env.insert(QStringLiteral("WRENPAD_REPORT"), m_files.report);
+    env.insert(QStringLiteral("WRENPAD_HOLD_MS"), QString::number(Limits::kCheckHoldMs));
     return env;
 }
 
@@ -121,7 +125,7 @@ void RuntimeErrors::look()
     if (m_done)
         return;
     const QDir dir(m_dir);
-    const QString name = QFileInfo(Workspace(m_dir).checksReport()).fileName();
+    const QString name = QFileInfo(m_files.report).fileName();
     static const QRegularExpression held(QStringLiteral("^.+\\.(\\d+)\\.held$"));
     for (const QString &file : dir.entryList({name + QStringLiteral(".*.held")}, QDir::Files)) {
         const QRegularExpressionMatch m = held.match(file);
@@ -129,7 +133,7 @@ void RuntimeErrors::look()
             continue;
         m_done = true;
         m_heldPid = m.captured(1).toLongLong();
-        explain(m_heldPid, Workspace(m_dir).checksReport() + u'.' + m.captured(1));
+        explain(m_heldPid, m_files.report + u'.' + m.captured(1));
         return;
     }
 }
@@ -145,13 +149,13 @@ QString RuntimeErrors::reportText(const QString &path) const
 RunTexts RuntimeErrors::texts() const
 {
     RunTexts texts;
-    texts.load(Workspace(m_dir).runtimeTexts());
+    texts.load(m_files.texts);
     return texts;
 }
 
 void RuntimeErrors::explain(qint64 pid, const QString &reportPath)
 {
-    const RunReport report = RunReport::parse(reportText(reportPath), Workspace::sourceName());
+    const RunReport report = RunReport::parse(reportText(reportPath), SourceFile::name());
     const RunTexts table = texts();
     QString lines;
     if (!table.problem().isEmpty())
@@ -162,7 +166,7 @@ void RuntimeErrors::explain(qint64 pid, const QString &reportPath)
             [this, pid, lines, cause, table](const QList<FrameReader::Frame> &frames,
                                              const QString &error) {
                 // The program may go now: its variables are read, or cannot be.
-                QFile::remove(Workspace(m_dir).checksReport() + QStringLiteral(".%1.held").arg(pid));
+                QFile::remove(m_files.report + QStringLiteral(".%1.held").arg(pid));
                 m_heldPid = 0;
                 QString out = lines;
                 if (!cause.isEmpty())
@@ -176,7 +180,7 @@ void RuntimeErrors::explain(qint64 pid, const QString &reportPath)
                     out += kCrLf + kIndent + table.text(QStringLiteral("no-values"), {{"why", error}});
                 emit explained(out);
             });
-    m_reader.read(pid, Workspace::sourceName(), 1, valuesLimitMs());
+    m_reader.read(pid, SourceFile::name(), 1, valuesLimitMs());
 }
 
 QString RuntimeErrors::leftover()
@@ -185,14 +189,14 @@ QString RuntimeErrors::leftover()
         return {};
     m_done = true;
     const QDir dir(m_dir);
-    const QString name = QFileInfo(Workspace(m_dir).checksReport()).fileName();
+    const QString name = QFileInfo(m_files.report).fileName();
     static const QRegularExpression report(QStringLiteral("^.+\\.(\\d+)$"));
     for (const QString &file : dir.entryList({name + QStringLiteral(".*")}, QDir::Files, QDir::Time | QDir::Reversed)) {
         if (!report.match(file).hasMatch())
             continue;
         const RunTexts table = texts();
         const QString cause = RunExplain::explain(
-            RunReport::parse(reportText(dir.filePath(file)), Workspace::sourceName()), m_source,
+            RunReport::parse(reportText(dir.filePath(file)), SourceFile::name()), m_source,
             table);
         if (cause.isEmpty())
             continue;
@@ -206,7 +210,7 @@ QString RuntimeErrors::leftover()
 QString RuntimeErrors::uncheckedNote() const
 {
     QStringList lines;
-    if (!TextFile::readLines(Workspace(m_dir).uncheckedMarker(), &lines))
+    if (!TextFile::readLines(m_files.unchecked, &lines))
         return {};
     QString why = lines.value(0).trimmed();
     if (why.size() > 120)
@@ -260,5 +264,5 @@ void RuntimeErrors::where(qint64 pid, std::function<void(const QString &)> done)
                 done(table.text(QStringLiteral("stopped"),
                                 {{"line", QString::number(last.line)}, {"values", values}}));
             });
-    m_reader.read(pid, Workspace::sourceName(), kSamples, whereLimitMs());
+    m_reader.read(pid, SourceFile::name(), kSamples, whereLimitMs());
 }

@@ -1,5 +1,6 @@
-#include "toolchain/framereader.h"
+#include "toolchain/runerrors/framereader.h"
 
+#include "csource/sourcefile.h"
 #include "platform/launcher.h"
 
 #include <QProcess>
@@ -13,11 +14,6 @@ namespace {
 constexpr qsizetype kOutputLimit = 256 * 1024;
 // Frames looked at per sample: the checks' own and the C library's come first.
 const QString kBacktrace = QStringLiteral("bt full 24");
-
-bool isSource(const QString &file, const QString &sourceName)
-{
-    return file == sourceName || file.endsWith(u'/' + sourceName);
-}
 
 // "n=5, s=0x0 \"ab\"" → {n, 5}, {s, 0x0 "ab"}.
 RunExplain::Values arguments(const QString &text)
@@ -160,7 +156,7 @@ QList<FrameReader::Frame> FrameReader::parse(const QString &output, const QStrin
                 taken = false;
             }
             inSourceFrame = false;
-            if (frames.isEmpty() || taken || !isSource(f.captured(4), sourceName))
+            if (frames.isEmpty() || taken || !SourceFile::isStudents(f.captured(4), sourceName))
                 continue;
             Frame &frame = frames.last();
             frame.function = f.captured(2);
