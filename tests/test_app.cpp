@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,21 +26,19 @@ namespace {
 const QByteArray kZhongwenGbk = QByteArray::fromHex("d6d0cec4");   // 中文
 const QByteArray kYujuGbk = QByteArray::fromHex("d3efbee4");       // 语句
 
-// A program folder holding function/ with the given load.txt (none when null).
-struct ProgramFolder
+// Lays out the folder's own library list in place of the shipped one: load.txt (none when
+// null) and no library file yet.
+void layLibraries(const ProgramFolder &folder, const QByteArray &loadTxt)
 {
-    QTemporaryDir dir;
-    explicit ProgramFolder(const QByteArray &loadTxt = QByteArray())
-    {
-        if (!loadTxt.isNull())
-            QVERIFY(writeBytes(dir.filePath("function/load.txt"), loadTxt));
-    }
-    QString path() const { return dir.path(); }
-    void addLibrary(const QByteArray &fileName, const QByteArray &contents)
-    {
-        QVERIFY(writeBytes(dir.filePath("function/" + QString::fromUtf8(fileName)), contents));
-    }
-};
+    QVERIFY(QDir(folder.function()).removeRecursively());
+    if (!loadTxt.isNull())
+        QVERIFY(writeBytes(folder.function() + "load.txt", loadTxt));
+}
+
+void addLibrary(const ProgramFolder &folder, const QByteArray &fileName, const QByteArray &contents)
+{
+    QVERIFY(writeBytes(folder.function() + QString::fromUtf8(fileName), contents));
+}
 
 QStringList entries(const QComboBox *combo)
 {
@@ -430,11 +429,12 @@ void TestApp::libraryLists()
     QFETCH(QByteArray, loadTxt);
     QFETCH(QStringList, libraries);
     QFETCH(QStringList, functions);
-    ProgramFolder folder(loadTxt);
-    folder.addLibrary("stdio.txt", "# include <stdio.h>\r\nprintf(\"%d\", i);\r\n\r\nputs(\"" + kZhongwenGbk
-                                       + "\");\r\n");
-    folder.addLibrary(".txt", "skipped\r\nfrom .txt\r\n");
-    folder.addLibrary("only.txt", "# include <only.h>\r\n");
+    ProgramFolder folder;
+    layLibraries(folder, loadTxt);
+    addLibrary(folder, "stdio.txt",
+               "# include <stdio.h>\r\nprintf(\"%d\", i);\r\n\r\nputs(\"" + kZhongwenGbk + "\");\r\n");
+    addLibrary(folder, ".txt", "skipped\r\nfrom .txt\r\n");
+    addLibrary(folder, "only.txt", "# include <only.h>\r\n");
 
     frmmain w(folder.path(), {});
     const Parts ui(&w);
@@ -447,9 +447,10 @@ void TestApp::libraryLists()
 
 void TestApp::choosingALibraryReloadsFunctions()
 {
-    ProgramFolder folder("stdio#\r\n" + kYujuGbk + "*\r\n");
-    folder.addLibrary("stdio.txt", "# include <stdio.h>\r\nputs(\"a\");\r\n");
-    folder.addLibrary("语句.txt", "if (1) {}\r\nfor (;;) {}vbcrlf\r\nwhile (0) {}\r\n");
+    ProgramFolder folder;
+    layLibraries(folder, "stdio#\r\n" + kYujuGbk + "*\r\n");
+    addLibrary(folder, "stdio.txt", "# include <stdio.h>\r\nputs(\"a\");\r\n");
+    addLibrary(folder, "语句.txt", "if (1) {}\r\nfor (;;) {}vbcrlf\r\nwhile (0) {}\r\n");
     frmmain w(folder.path(), {});
     const Parts ui(&w);
     w.show();

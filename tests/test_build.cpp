@@ -10,6 +10,7 @@
 #include "support/modaluser.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 #include "toolchain/run/runend.h"
 #include "toolchain/runerrors/runtimeerrors.h"
@@ -36,7 +37,7 @@ const int kRunLimitMs = 30000;
 struct Program
 {
     // A folder name that quoting or a pattern in the scripts could trip over.
-    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/wrenpad [x] a|b XXXXXX")};
+    ProgramFolder dir{QDir::tempPath() + QStringLiteral("/wrenpad [x] a|b XXXXXX")};
     std::unique_ptr<frmmain> w;
     std::unique_ptr<Parts> ui;
     QString start;
@@ -44,17 +45,14 @@ struct Program
     explicit Program(bool withBin = true)
     {
         if (withBin) {
-            QDir().mkpath(bin());
-            for (const char *script : {"work.sh", "run.sh"}) {
-                const QString source = QFINDTESTDATA(QStringLiteral("../dist/bin/") + script);
-                QFile::copy(source, bin() + QLatin1String(script));
-            }
             // The runtime checks and their explanations are test_runtime's: here a run ends
             // as the engine ends it, and a stop is not first sampled by the debugger.
             QByteArray script = readBytes(bin() + QStringLiteral("work.sh"));
             writeBytes(bin() + QStringLiteral("work.sh"),
                        script.replace(QByteArray("\nCHECKS=\"-f"), QByteArray("\nCHECKS=\"\" # -f")));
             RuntimeErrors::whereLimitMs() = 0;
+        } else {
+            QDir(bin()).removeRecursively();
         }
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
         ui = std::make_unique<Parts>(w.get());

@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 #include "toolchain/run/runconsole.h"
 
@@ -192,16 +193,12 @@ struct Debugging
 // The window over a program folder with the shipped scripts.
 struct Window
 {
-    QTemporaryDir dir;
+    ProgramFolder dir;
     std::unique_ptr<frmmain> w;
     std::unique_ptr<Parts> ui;
     Debugger *debugger = nullptr;
     Window()
     {
-        QDir().mkpath(dir.filePath(QStringLiteral("bin")));
-        for (const char *script : {"work.sh", "run.sh"})
-            QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + script),
-                        dir.filePath(QStringLiteral("bin/") + QLatin1String(script)));
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
         ui = std::make_unique<Parts>(w.get());
         debugger = part<Debugger>(w.get());

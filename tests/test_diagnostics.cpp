@@ -3,6 +3,7 @@
 // to the editor, and builds that produced nothing.
 #include "app/frmmain.h"
 #include "app/messagepane.h"
+#include "csource/csource.h"
 #include "csource/fullwidth.h"
 #include "csource/sourceplace.h"
 #include "platform/textfile.h"
@@ -11,6 +12,7 @@
 #include "support/modaluser.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 #include "toolchain/messages/diagnostics.h"
 
@@ -28,24 +30,21 @@ namespace {
 
 using Hinted = QList<QPair<QString, QString>>; // a message's words, words of the hint under it
 
-// A program folder with the shipped work.sh and hints.txt, and the window working in it.
+// A program folder as shipped, and the window working in it.
 struct Program
 {
-    QTemporaryDir dir;
+    ProgramFolder dir;
     std::unique_ptr<frmmain> w;
     std::unique_ptr<Parts> ui;
     QString start;
 
-    explicit Program(const QStringList &shipped = {"work.sh", "run.sh", "hints.txt"})
+    Program()
     {
-        QDir().mkpath(bin());
-        for (const QString &name : shipped)
-            QFile::copy(QFINDTESTDATA("../dist/bin/" + name), bin() + name);
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
         ui = std::make_unique<Parts>(w.get());
         start = ui->tx1->Text();
     }
-    QString bin() const { return dir.path() + QStringLiteral("/bin/"); }
+    QString bin() const { return dir.bin(); }
     QString appended() const { return withoutBuildSeparators(ui->tx1->Text().mid(start.size())); }
     // F9 on the source (written with LF, typed as CR LF); the lines it appended.
     QStringList run(const QString &source)
@@ -93,6 +92,8 @@ private slots:
     void everyShippedPatternIsExercised();
     void badTables_data();
     void badTables();
+    void scannerTokens_data();
+    void scannerTokens();
     void fullWidthFound_data();
     void fullWidthFound();
     void fullWidthStopsTheBuild();
@@ -389,7 +390,7 @@ void TestDiagnostics::everyShippedPatternIsExercised()
         return;
     }
     QStringList table;
-    QVERIFY(TextFile::readLines(QFINDTESTDATA("../dist/bin/hints.txt"), &table));
+    QVERIFY(TextFile::readLines(ProgramFolder::shipped("bin") + "/hints.txt", &table));
     int rules = 0;
     QStringList unmet;
     for (const QString &line : std::as_const(table)) {
@@ -427,8 +428,10 @@ void TestDiagnostics::badTables()
     QFETCH(QByteArray, table);
     QFETCH(QString, note);
     QFETCH(int, hints);
-    Program p({"work.sh", "run.sh"});
-    if (!table.isNull())
+    Program p;
+    if (table.isNull())
+        QVERIFY(QFile::remove(p.bin() + "hints.txt"));
+    else
         QVERIFY(writeBytes(p.bin() + "hints.txt", table));
     // Two undeclared names in two functions: two messages the table could explain.
     const QStringList lines = p.run("int f(void) { return x; }\nint main(void) { return y; }\n");
@@ -442,6 +445,42 @@ void TestDiagnostics::badTables()
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(
         QString(expected).replace(QStringLiteral("\\…"), QStringLiteral(".+"))));
     QVERIFY2(pattern.match(notes.first()).hasMatch(), qPrintable(notes.first()));
+}
+
+void TestDiagnostics::scannerTokens_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("tokens"); // line:column:kind:text, kind N 9 S C P
+    QTest::newRow("operators and numbers")
+        << "a/=b->c<<=1.5e3;"
+        << QStringList{"1:0:N:a",   "1:1:P:/=",     "1:3:N:b",  "1:4:P:->",
+                       "1:6:N:c",   "1:7:P:<<=",    "1:10:9:1.5e3", "1:15:P:;"};
+    QTest::newRow("a comment across lines, escapes in literals")
+        << "x /* a\n b */ y // z\n\"s\\\"q\" '\\''"
+        << QStringList{"1:0:N:x", "2:6:N:y", "3:0:S:\"s\\\"q\"", "3:7:C:'\\''"};
+    QTest::newRow("an unclosed string ends with its line")
+        << "p(\"a/*b\nq" << QStringList{"1:0:N:p", "1:1:P:(", "1:2:S:\"a/*b", "2:0:N:q"};
+    QTest::newRow("names in Chinese, full-width punctuation")
+        << "int 数组=1；" << QStringList{"1:0:N:int", "1:4:N:数组", "1:6:P:=", "1:7:9:1", "1:8:P:；"};
+}
+
+// The one scanner under the hints, the runtime explanations and the bracket marks.
+void TestDiagnostics::scannerTokens()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, tokens);
+    static const char kinds[] = {'N', '9', 'S', 'C', 'P'};
+    QStringList found;
+    CSource::State state = CSource::Code;
+    const QStringList lines = source.split(u'\n');
+    for (int l = 0; l < lines.size(); ++l)
+        for (const CSource::Token &t : CSource::tokens(lines.at(l), &state, l + 1))
+            found << QStringLiteral("%1:%2:%3:%4")
+                         .arg(t.line)
+                         .arg(t.column)
+                         .arg(QChar::fromLatin1(kinds[t.kind]))
+                         .arg(t.text);
+    QCOMPARE(found, tokens);
 }
 
 void TestDiagnostics::fullWidthFound_data()
@@ -525,7 +564,7 @@ void TestDiagnostics::jumpToMessageLine()
     QFETCH(QString, paneLine);
     QFETCH(int, line);
     QFETCH(int, column);
-    Program p(QStringList{});
+    Program p;
     p.w->resize(900, 700);
     p.w->show();
     p.w->activateWindow();
@@ -582,7 +621,7 @@ void TestDiagnostics::jumpToMessageLine()
 
 void TestDiagnostics::hintLineJumpsLikeItsMessage()
 {
-    Program p(QStringList{});
+    Program p;
     p.w->show();
     RichTextBox *rt1 = p.ui->rt1;
     RichTextBox *tx1 = p.ui->tx1;
@@ -599,7 +638,7 @@ void TestDiagnostics::hintLineJumpsLikeItsMessage()
 
 void TestDiagnostics::jumpCentresAndBuildUnmarks()
 {
-    Program p(QStringList{});
+    Program p;
     p.w->resize(900, 700);
     p.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(p.w.get()));
@@ -644,7 +683,7 @@ void TestDiagnostics::nothingBuiltIsNoSuccess()
     QFETCH(QByteArray, script);
     QFETCH(QString, run);
     QFETCH(QString, compile);
-    Program p({"run.sh"});
+    Program p;
     QVERIFY(writeBytes(p.bin() + "work.sh", script));
     const QString chosen = p.dir.path() + QStringLiteral("/x.exe");
     if (!run.isEmpty()) {

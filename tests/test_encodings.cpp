@@ -8,6 +8,7 @@
 #include "support/modaluser.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 
 #include <QAction>
@@ -31,17 +32,13 @@ const QByteArray kCrLf = "\r\n";
 // A window in a program folder of its own, holding the shipped build and run scripts.
 struct Fixture
 {
-    QTemporaryDir dir;
+    ProgramFolder dir;
     std::unique_ptr<frmmain> w;
     std::unique_ptr<Parts> ui;
     ModalUser user;
 
     Fixture()
     {
-        QDir().mkpath(dir.filePath("bin"));
-        for (const char *script : {"work.sh", "run.sh"})
-            QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + script),
-                        dir.filePath(QStringLiteral("bin/") + script));
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
         ui = std::make_unique<Parts>(w.get());
         w->show();

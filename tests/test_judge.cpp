@@ -15,8 +15,10 @@
 #include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/modaluser.h"
+#include "support/otheruser.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 
 #include <QAction>
@@ -24,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,20 +42,16 @@ CasesWindow *casesWindow(const QWidget *main)
     return main->findChild<CasesWindow *>();
 }
 
-// A program folder with the shipped scripts, and the window working in it.
+// A program folder as shipped, and the window working in it.
 struct Program
 {
-    QTemporaryDir dir;
+    ProgramFolder dir;
     std::unique_ptr<frmmain> w;
     std::unique_ptr<Parts> ui;
     Judge *judge = nullptr;
 
     Program()
     {
-        QDir().mkpath(dir.filePath(QStringLiteral("bin")));
-        for (const char *script : {"work.sh", "run.sh"})
-            QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + script),
-                        dir.filePath(QStringLiteral("bin/")) + QLatin1String(script));
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
         ui = std::make_unique<Parts>(w.get());
         judge = part<Judge>(w.get());
@@ -232,12 +231,17 @@ void TestJudge::fileSaveIsAtomicAndBeside()
     QCOMPARE(back, set);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left over
     // A folder that takes no file: the old file stays whole.
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    set.cases.append(TestCase{"3\n", "4\n"});
-    const bool saved = CaseFile::save(path, set, &error);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved)
-        QSKIP("the folder is writable anyway (running as root)");
+    {
+        AsAnotherUser user({dir.path()});
+        QVERIFY(user.ok());
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const auto writable = qScopeGuard([&dir] {
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        set.cases.append(TestCase{"3\n", "4\n"});
+        QVERIFY(!CaseFile::save(path, set, &error));
+    }
     QVERIFY(!error.isEmpty());
     QVERIFY(CaseFile::load(path, &back, &problem));
     QCOMPARE(back.cases.size(), 1);

@@ -8,6 +8,7 @@
 #include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/modaluser.h"
+#include "support/otheruser.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -467,26 +468,6 @@ void TestPlatform::processLock()
 #ifdef Q_OS_UNIX
 namespace {
 
-// Root writes into any folder: the folder's refusal is only seen as another user.
-struct AsNobody
-{
-    bool active = false;
-    explicit AsNobody(const QString &home)
-    {
-        if (::geteuid() != 0)
-            return;
-        Q_UNUSED(home);
-        active = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-    }
-    ~AsNobody()
-    {
-        if (active) {
-            (void)::seteuid(0);
-            (void)::setegid(0);
-        }
-    }
-};
-
 quint64 inodeOf(const QString &path)
 {
     return TextFile::stampOf(path).inode;
@@ -506,13 +487,8 @@ void TestPlatform::inPlaceWhenOnlyTheFileIsWritable()
     const QString folder = dir.filePath("ro"), path = folder + "/a.c";
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(writeBytes(path, "old"));
-    if (::geteuid() == 0) {
-        for (const QString &p : {dir.path(), folder, path})
-            QCOMPARE(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
-    }
-    AsNobody nobody(dir.path());
-    if (::geteuid() == 0)
-        QSKIP("cannot act as another user here");
+    AsAnotherUser user({dir.path(), folder, path});
+    QVERIFY(user.ok());
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     const auto writable = qScopeGuard([&folder] {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

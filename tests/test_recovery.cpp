@@ -10,6 +10,7 @@
 #include "support/modaluser.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 
 #include <QAction>
@@ -377,11 +378,8 @@ void TestRecovery::startupAnswers()
 void TestRecovery::fileFollowsTheUnsavedText()
 {
     DataHome home;
-    QTemporaryDir program;
-    QVERIFY(QDir().mkpath(program.filePath("bin")));
-    for (const char *script : {"work.sh", "run.sh"})
-        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + script),
-                            program.filePath("bin/") + QLatin1String(script)));
+    ProgramFolder program;
+    QVERIFY(program.isValid());
     QTemporaryDir docs;
 
     Window a(program.path(), {});

@@ -6,6 +6,7 @@
 #include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 #include "toolchain/messages/diagnostics.h"
 #include "toolchain/runerrors/framereader.h"
@@ -166,16 +167,11 @@ int lineOf(const QString &mark)
     return 0;
 }
 
-// A workspace with the shipped build script, check helper and texts.
+// The workspace of a program folder as shipped: build script, check helper and texts.
 struct Bin
 {
-    QTemporaryDir dir;
-    QString path() const { return dir.path() + u'/'; }
-    Bin()
-    {
-        for (const char *name : {"work.sh", "runcheck.c", "runtime.txt"})
-            QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + name), path() + name);
-    }
+    ProgramFolder folder;
+    QString path() const { return folder.bin(); }
     // work.sh MODE on the source; the build's messages.
     QString build(const QString &mode, const QByteArray &source = kFaults)
     {
@@ -287,11 +283,7 @@ private slots:
     // checks' English or the exit status they stopped the program with.
     void f9ExplainsInThePane()
     {
-        QTemporaryDir dir;
-        const QString bin = dir.path() + QStringLiteral("/bin/");
-        QDir().mkpath(bin);
-        for (const char *name : {"work.sh", "run.sh", "runcheck.c", "runtime.txt"})
-            QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + name), bin + name);
+        ProgramFolder dir;
         frmmain w(dir.path(), {});
         Parts ui(&w);
         const QString start = ui.tx1->Text();

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QStringView>
 
-// Where C code lies in a line of source: outside string literals, character constants and
-// comments. Line by line, so callers can keep the one state that crosses lines (a comment).
+// The one reader of C text: where code lies outside strings, character constants and comments,
+// and the tokens it holds. Line by line, so callers can keep the one state that crosses lines
+// (an open comment). Good enough for finding neighbours and names, not for compiling.
 namespace CSource {
 
 enum State : quint8 { Code, Comment };
 
-// Calls code(i) for each character i of the line that lies in code, and returns the state at
-// the line's end. An unclosed string or character constant ends with its line.
-template <class Code>
-State scanLine(QStringView line, State state, Code &&code)
+// Walks one line: code(i) for each character i that lies in code, literal(start, end) for each
+// string literal or character constant [start, end); returns the state at the line's end. An
+// unclosed literal ends with its line.
+template <class OnCode, class OnLiteral>
+State scan(QStringView line, State state, OnCode &&code, OnLiteral &&literal)
 {
     const qsizetype n = line.size();
     qsizetype i = 0;
@@ -32,10 +36,12 @@ State scanLine(QStringView line, State state, Code &&code)
         } else if (c == u'/' && next == u'/') {
             return CSource::Code;
         } else if (c == u'"' || c == u'\'') {
+            const qsizetype start = i;
             for (++i; i < n && line[i] != c; ++i)
                 if (line[i] == u'\\')
                     ++i;
-            ++i;
+            i = qMin(i + 1, n);
+            literal(start, i);
         } else {
             code(i);
             ++i;
@@ -43,5 +49,28 @@ State scanLine(QStringView line, State state, Code &&code)
     }
     return state;
 }
+
+// Calls code(i) for each character i of the line that lies in code.
+template <class OnCode>
+State scanLine(QStringView line, State state, OnCode &&code)
+{
+    return scan(line, state, code, [](qsizetype, qsizetype) {});
+}
+
+struct Token
+{
+    enum Kind : quint8 { Name, Number, String, Char, Punct };
+    Kind kind;
+    int line;         // as given to tokens(), from 1 by convention
+    qsizetype column; // where it starts in its line, counting characters from 0
+    QString text;     // a string or character constant with its quotes
+};
+
+// The tokens of one line, given the state at its start (updated for the next line). Names are
+// letters, digits and "_"; a number runs on through letters, digits and "."; the two- and
+// three-character operators are one token each.
+QList<Token> tokens(QStringView line, State *state, int lineNumber = 0);
+
+bool isNameChar(QChar c);
 
 } // namespace CSource

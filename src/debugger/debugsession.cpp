@@ -1,6 +1,7 @@
 #include "debugger/debugsession.h"
 
 #include "csource/sourcefile.h"
+#include "platform/gdb.h"
 #include "platform/processtree.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -87,7 +87,7 @@ DebugSession::~DebugSession()
 
 QString DebugSession::findGdb()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    return Gdb::find();
 }
 
 void DebugSession::setState(State state)
@@ -119,8 +119,8 @@ void DebugSession::prepare(const Options &options)
     auto *gdb = new QProcess(this);
     m_gdb = gdb;
     gdb->setProgram(options.gdb);
-    gdb->setArguments({QStringLiteral("--interpreter=mi3"), QStringLiteral("-q"),
-                       QStringLiteral("-nx"), QStringLiteral("-nh")});
+    gdb->setArguments(Gdb::baseArguments()
+                      << QStringLiteral("--interpreter=mi3") << QStringLiteral("-q"));
     gdb->setWorkingDirectory(options.dir);
     gdb->setProcessEnvironment(env);
     gdb->setProcessChannelMode(QProcess::SeparateChannels);

@@ -1,6 +1,7 @@
 #include "toolchain/runerrors/framereader.h"
 
 #include "csource/sourcefile.h"
+#include "platform/gdb.h"
 #include "platform/launcher.h"
 
 #include <QProcess>
@@ -58,7 +59,7 @@ FrameReader::~FrameReader()
 
 QString &FrameReader::debugger()
 {
-    static QString program = QStringLiteral("gdb");
+    static QString program;
     return program;
 }
 
@@ -72,10 +73,9 @@ void FrameReader::read(qint64 pid, const QString &sourceName, int samples, int l
     m_sourceName = sourceName;
     m_pid = pid;
     m_output.clear();
-    QStringList args{QStringLiteral("-nx"), QStringLiteral("-batch"),
-                     QStringLiteral("-iex"), QStringLiteral("set debuginfod enabled off"),
-                     QStringLiteral("-p"), QString::number(pid),
-                     QStringLiteral("-ex"), kBacktrace};
+    QStringList args = Gdb::baseArguments();
+    args << QStringLiteral("-batch") << QStringLiteral("-p") << QString::number(pid)
+         << QStringLiteral("-ex") << kBacktrace;
     // Attaching again is much cheaper than a new debugger: one process takes every sample.
     for (int i = 1; i < samples; ++i)
         args << QStringLiteral("-ex") << QStringLiteral("detach") << QStringLiteral("-ex")
@@ -83,7 +83,9 @@ void FrameReader::read(qint64 pid, const QString &sourceName, int samples, int l
 
     QProcess *gdb = new QProcess(this);
     m_gdb = gdb;
-    gdb->setProgram(debugger());
+    // Not found, the bare name fails to start like a missing program would.
+    const QString program = debugger().isEmpty() ? Gdb::find() : debugger();
+    gdb->setProgram(program.isEmpty() ? QStringLiteral("gdb") : program);
     gdb->setArguments(args);
     gdb->setStandardInputFile(QProcess::nullDevice());
     gdb->setProcessChannelMode(QProcess::MergedChannels);

@@ -34,7 +34,8 @@ public:
     void read(qint64 pid, const QString &sourceName, int samples, int limitMs);
     bool reading() const;
 
-    // The debugger's program; tests point it elsewhere to see a missing debugger.
+    // The debugger's program, empty for the one on the PATH; tests point it elsewhere to see
+    // a missing debugger.
     static QString &debugger();
 
     // One Frame per backtrace in the debugger's output: the nearest frame of sourceName, or

@@ -38,17 +38,13 @@ const QHash<QString, QString> &builtIn()
     return texts;
 }
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
+using CSource::isNameChar;
 
-// Which characters of the line are code (not in a string, character constant or comment).
-QList<bool> codeMask(const QString &line)
+// The tokens of one line of code, a comment open before it not counted.
+QList<CSource::Token> tokensOf(const QString &line)
 {
-    QList<bool> code(line.size(), false);
-    CSource::scanLine(line, CSource::Code, [&code](qsizetype i) { code[i] = true; });
-    return code;
+    CSource::State state = CSource::Code;
+    return CSource::tokens(line, &state);
 }
 
 // The name just before position i (skipping spaces and a bracketed index), empty when none.
@@ -105,16 +101,15 @@ QString operandAfter(const QString &line, qsizetype i)
 QStringList callsOn(const QString &line, QList<qsizetype> *starts = nullptr)
 {
     static const QSet<QString> keywords{"if", "for", "while", "switch", "return", "sizeof", "do"};
-    static const QRegularExpression call(QStringLiteral("([A-Za-z_]\\w*)\\s*\\("));
-    const QList<bool> code = codeMask(line);
+    const QList<CSource::Token> tokens = tokensOf(line);
     QStringList calls;
-    auto it = call.globalMatch(line);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (code.value(m.capturedStart(1)) && !keywords.contains(m.captured(1))) {
-            calls << m.captured(1);
+    for (qsizetype t = 0; t + 1 < tokens.size(); ++t) {
+        const CSource::Token &name = tokens.at(t);
+        if (name.kind == CSource::Token::Name && tokens.at(t + 1).text == u"("
+            && !keywords.contains(name.text)) {
+            calls << name.text;
             if (starts)
-                starts->append(m.capturedStart(1));
+                starts->append(name.column);
         }
     }
     return calls;
@@ -149,10 +144,9 @@ QString calleeOn(const QString &line, const RunReport &r)
 // The first array name indexed on the line ("a" of "a[i] = 0").
 QString firstIndexed(const QString &line)
 {
-    const QList<bool> code = codeMask(line);
-    for (qsizetype i = 0; i < line.size(); ++i)
-        if (line.at(i) == u'[' && code.value(i)) {
-            const QString name = nameBefore(line, i);
+    for (const CSource::Token &t : tokensOf(line))
+        if (t.text == u"[") {
+            const QString name = nameBefore(line, t.column);
             if (!name.isEmpty())
                 return name;
         }
@@ -261,10 +255,10 @@ QString RunExplain::explain(const RunReport &r, const QStringList &source, const
                 && (line.at(column) == u'/' || line.at(column) == u'%')
             ? column
             : -1;
-        const QList<bool> code = codeMask(line);
-        for (qsizetype i = 0; op < 0 && i < line.size(); ++i)
-            if ((line.at(i) == u'/' || line.at(i) == u'%') && code.value(i))
-                op = i;
+        for (const CSource::Token &t : tokensOf(line))
+            if (op < 0 && t.kind == CSource::Token::Punct
+                && (t.text.startsWith(u'/') || t.text.startsWith(u'%')))
+                op = t.column;
         const bool remainder = op >= 0 && line.at(op) == u'%';
         f["divisor"] = op >= 0 ? operandAfter(line, op + (op + 1 < line.size() && line.at(op + 1) == u'=' ? 2 : 1))
                                : QString();
@@ -316,13 +310,9 @@ QString RunExplain::valueList(const Values &values)
 
 QString RunExplain::loopAt(const QString &line)
 {
-    static const QRegularExpression loop(QStringLiteral("\\b(while|for|do)\\b"));
-    const QList<bool> code = codeMask(line);
-    auto it = loop.globalMatch(line);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (code.value(m.capturedStart(1)))
-            return m.captured(1);
-    }
+    for (const CSource::Token &t : tokensOf(line))
+        if (t.kind == CSource::Token::Name
+            && (t.text == u"while" || t.text == u"for" || t.text == u"do"))
+            return t.text;
     return {};
 }

@@ -43,14 +43,14 @@ int loopHolding(const QStringList &source, int line)
         int last = head;
         for (int n = head; n <= source.size(); ++n) {
             const QString &text = source.at(n - 1);
-            state = CSource::scanLine(text, state, [&](qsizetype i) {
-                if (text.at(i) == u'{') {
+            for (const CSource::Token &t : CSource::tokens(text, &state, n)) {
+                if (t.text == u"{") {
                     ++depth;
                     opened = true;
-                } else if (text.at(i) == u'}') {
+                } else if (t.text == u"}") {
                     --depth;
                 }
-            });
+            }
             last = n;
             if (opened && depth <= 0)
                 break;
