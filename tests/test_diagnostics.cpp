@@ -12,7 +12,6 @@
 #include "toolchain/diagnostics.h"
 #include "toolchain/fullwidth.h"
 #include "toolchain/messagepane.h"
-#include "toolchain/sourceplace.h"
 
 #include <QAction>
 #include <QDir>
@@ -136,7 +135,7 @@ void TestDiagnostics::shippedHints_data()
     QTest::newRow("undeclared")
         << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%d\\n\", count);\n"
            "    return 0;\n}\n"
-        << Hinted{{"temp.c:4:20: 错误 Error: ", "count 没有定义"}};
+        << Hinted{{"temp.c:4:20: 错误 Error: ", "count 没有定义：在函数 main 的开头（第 3 行的“{”后面）定义它"}};
     QTest::newRow("no math.h")
         << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%f\\n\", sqrt(2.0));\n"
            "    return 0;\n}\n"
@@ -152,7 +151,7 @@ void TestDiagnostics::shippedHints_data()
     QTest::newRow("undefined function and main")
         << "int add(int a, int b);\nint mian(void)\n{\n    return add(1, 2);\n}\n"
         << Hinted{{"undefined reference", "找不到函数 add：检查名字 add 是否拼错"},
-                  {"undefined reference", "没有 main 函数"},
+                  {"undefined reference", "第 2 行的函数名 mian 应写成 main"},
                   {"ld returned 1", "链接错误"}};
     QTest::newRow("unterminated string and char")
         << "#include <stdio.h>\nint main(void)\n{\n    char c = 'a;\n    printf(\"hi\\n);\n"
@@ -162,7 +161,8 @@ void TestDiagnostics::shippedHints_data()
                   {"expected expression before", "“return”前面缺少一个值"}};
     QTest::newRow("missing brace at end")
         << "int main(void)\n{\n    if (1) {\n        return 1;\n    return 0;\n}\n"
-        << Hinted{{"temp.c:6:1: 错误 Error: expected declaration", "缺少右花括号"}};
+        << Hinted{{"temp.c:6:1: 错误 Error: expected declaration",
+                   "在第 5 行前面补上右花括号“}”：第 3 行（if）的“{”到这里还没有结束"}};
     QTest::newRow("brackets and stray")
         << "int main(void)\n{\n    int a = 1;\n    if ((a > 0) {\n        a = a @ 2;\n    }\n"
            "    return 0;\n}\n"
@@ -255,7 +255,7 @@ void TestDiagnostics::shippedHints_data()
         << Hinted{{"temp.c:5:8: 错误 Error: expected ‘(’ before ‘n’", "第 5 行的“if”后面缺少“(”"}};
     QTest::newRow("case with a semicolon")
         << inMain("switch (n) { case 1; n = 2; }")
-        << Hinted{{"错误 Error: expected ‘:’", "case 后面要用冒号“:”"}};
+        << Hinted{{"错误 Error: expected ‘:’", "“1”后面缺少冒号“:”"}};
     QTest::newRow("operator missing before a bracket")
         << inMain("n = (n - 1) (n + 1);")
         << Hinted{{"called object", "不是函数，后面却跟着“(”"}};
@@ -357,6 +357,105 @@ void TestDiagnostics::shippedHints_data()
            "    return 0;\n}\n"
         << Hinted{{"argument 2 has type ‘int’", "第 2 个参数前面要加 &"},
                   {"argument 2 has type ‘double’", "第 2 个参数是 double 类型，和 %d 不符"}};
+    // Where the fix depends on the code: the separators of a for header, the words C does not
+    // have, the block a missing "}" leaves open, the function a name belongs in.
+    QTest::newRow("for headers")
+        << "#include <stdio.h>\nint main(void)\n{\n    int i, n = 3;\n"
+           "    for (i = 0; i < n, i++)\n        n--;\n"
+           "    for (i = 0, i < n, i++)\n        n--;\n"
+           "    for (i = 0; i < n)\n        n--;\n"
+           "    for (i = 0; i < n {\n        n--;\n    }\n    return 0;\n}\n"
+        << Hinted{{"temp.c:5:", "把条件后面的逗号“,”改成分号“;”"},
+                  {"temp.c:7:", "把这两个逗号“,”改成分号“;”"},
+                  {"temp.c:9:", "for 括号里少了一部分"},
+                  {"temp.c:11:", "for 的括号没有写完"}};
+    QTest::newRow("for header without its bracket")
+        << inMain("for (n = 0; n < 3; n++ {\n        n--;\n    }")
+        << Hinted{{"temp.c:5:", "在第 5 行的“++”后面补上“)”"}};
+    QTest::newRow("words C does not have")
+        << "#include <stdio.h>\nint main(void)\n{\n    int a = 1, b = 2;\n"
+           "    if (a > 0 and b > 0)\n        a = 0;\n    if (a < 0 or b < 0)\n        a = 0;\n"
+           "    scanf(\"%d%d\", &a, %b);\n    (a / b) = 2;\n    return 0;\n}\n"
+        << Hinted{{"before ‘and’", "把 and 改成 &&"},
+                  {"before ‘or’", "把 or 改成 ||"},
+                  {"before ‘%’", "“%”应为取地址符“&”：写成 &b"},
+                  {"temp.c:10:13: 错误 Error: lvalue", "要算的式子写在“=”右边"}};
+    QTest::newRow("include without #")
+        << "include <stdio.h>\nint main(void) { return 0; }\n"
+        << Hinted{{"temp.c:1:9:", "预处理命令要以“#”开头"}};
+    QTest::newRow("characters and strings")
+        << "#include <stdio.h>\nint main(void)\n{\n    char c = '\\';\n"
+           "    printf(\"he said \"hi\"\\n\");\n    return 0;\n}\n"
+        << Hinted{{"temp.c:4:14:", "反斜杠字符要写成 '\\\\'"},
+                  {"before ‘hi’", "字符串里面的双引号要写成 \\\""}};
+    QTest::newRow("a space inside a name")
+        << inMain("int v 1 = 0;") << Hinted{{"before numeric constant", "连起来写成 v1"}};
+    QTest::newRow("operator missing between names")
+        << inMain("n = n a[0];") << Hinted{{"before ‘a’", "“n”和“a”之间缺少运算符或逗号"}};
+    QTest::newRow("a type name alone")
+        << "int main(void)\n{\n    int n = 0;\n    int\n}\n"
+        << Hinted{{"temp.c:5:1: 错误 Error: expected identifier", "第 4 行的“int”后面缺少变量名"}};
+    QTest::newRow("a block left open, by indentation")
+        << "#include <stdio.h>\nint main(void)\n{\n    int i;\n    for (i = 0; i < 5; i++) {\n"
+           "        if (i % 2 == 0) {\n            printf(\"%d\\n\", i);\n    }\n"
+           "    printf(\"end\\n\");\n    return 0;\n}\n"
+        << Hinted{{"at end of input", "在第 8 行前面补上右花括号“}”：第 6 行（if）"}};
+    QTest::newRow("a function left open")
+        << "int f(void)\n{\n    return 1;\nint main(void)\n{\n    return f();\n}\n"
+        << Hinted{{"at end of input", "在第 4 行前面补上右花括号“}”：第 1 行（函数 f）"}};
+    QTest::newRow("the last brace missing")
+        << "int main(void)\n{\n    int n = 0;\n    if (n == 0) {\n        n = 1;\n    }\n"
+           "    return n;\n"
+        << Hinted{{"at end of input", "第 1 行（函数 main）的“{”没有配对的右花括号：在程序末尾补上“}”"}};
+    QTest::newRow("a brace too many opened")
+        << "int main(void)\n{\n    int n = 0;\n    {\n    n = 1;\n    return n;\n}\n"
+        << Hinted{{"at end of input", "第 4 行的“{”没有配对的右花括号“}”：这个“{”若是多写的，删去它"}};
+    QTest::newRow("no main at all")
+        << "int add(int a, int b)\n{\n    return a + b;\n}\n"
+        << Hinted{{"undefined reference to `main'", "程序里没有 main 函数"}};
+    QTest::newRow("types left out")
+        << "x = 5;\nint m[n];\nint add(a, b)\n{\n    return a + b;\n}\n"
+           "int main(void)\n{\n    return add(x, 2);\n}\n"
+        << Hinted{{"data definition has no type", "这一行写在了所有函数的外面，或缺少类型名"},
+                  {"in declaration of ‘x’", "x 前面缺少类型名"},
+                  {"‘n’ undeclared here", "n 没有定义：先定义它"},
+                  {"type of ‘a’ defaults", "参数 a 没有写类型"}};
+    QTest::newRow("#define without a name, conflict markers")
+        << "#define\nint main(void)\n{\n    int a = 1;\n<<<<<<< mine\n    a = 2;\n=======\n"
+           "    a = 3;\n>>>>>>> theirs\n    return a;\n}\n"
+        << Hinted{{"no macro name given", "#define 后面要写宏的名字和值"},
+                  {"temp.c:5:1:", "这一行是版本冲突的标记"}};
+    QTest::newRow("else, comma and colon")
+        << "#include <stdio.h>\nint main(void)\n{\n    int n = 1;\n    if (n > 0) {\n"
+           "        n = 2;\n    else\n        n = 3;\n    if (n > 2)\n        n = 0;\n"
+           "    else\n}\n"
+        << Hinted{{"temp.c:7:5: 错误 Error: expected ‘}’ before ‘else’", "在第 6 行的“;”后面补上“}”"},
+                  {"temp.c:12:1: 错误 Error: expected expression", "第 11 行的 else 后面缺少语句"}};
+    QTest::newRow("statement ended by a comma")
+        << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
+        << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
+    QTest::newRow("default without a colon")
+        << inMain("switch (n) { default n = 2; }")
+        << Hinted{{"错误 Error: expected ‘:’", "“default”后面缺少冒号“:”"}};
+    // A format that does not fit a variable that already has its "&": the format changes.
+    QTest::newRow("formats")
+        << "#include <stdio.h>\nint main(void)\n{\n    long long big;\n    long mid;\n"
+           "    double d;\n    float f;\n    int n;\n    char s[20];\n    scanf(\"%d\", &big);\n"
+           "    scanf(\"%d\", &mid);\n    scanf(\"%f\", &d);\n    scanf(\"%lf\", &f);\n"
+           "    scanf(\"%f\", &n);\n    scanf(\"%s\", &s);\n    printf(\"%d\\n\", &n);\n"
+           "    printf(\"%y %d\\n\", n, n);\n    printf(\"%d %\", n);\n    if (0 <= n <= 10)\n"
+           "        n = 0;\n    if (n) if (d) n = 1; else n = 2;\n    return 0;\n}\n"
+        << Hinted{{"temp.c:10:", "把 %d 改成 %lld"},
+                  {"temp.c:11:", "把 %d 改成 %ld"},
+                  {"temp.c:12:", "scanf 读 double 要用 %lf"},
+                  {"temp.c:13:", "scanf 读 float 要用 %f"},
+                  {"temp.c:14:", "第 2 个参数是 int 变量的地址，和 %f 不符"},
+                  {"temp.c:15:", "第 2 个参数写成 s，去掉前面的 &"},
+                  {"temp.c:16:", "把第 2 个参数 &n 前面的 & 去掉"},
+                  {"temp.c:17:12: 警告 warning: unknown", "%y 不是 C 语言的格式"},
+                  {"temp.c:18:", "格式串里的 % 后面缺少格式字母"},
+                  {"temp.c:19:", "要写成 a <= x && x <= b"},
+                  {"temp.c:21:", "else 总是和最近的 if 配对"}};
     QTest::newRow("preprocessor")
         << "#Include <stdio.h>\nint main(void) { return 0; }\n"
         << Hinted{{"invalid preprocessing directive", "#Include 不是预处理命令"}};
@@ -388,11 +487,10 @@ void TestDiagnostics::everyShippedPatternIsExercised()
     QFETCH(QString, source);
     if (!source.isEmpty()) {
         // Patterns see each message followed by what the source holds where it points.
-        const QStringList sourceLines = source.split(u'\n');
-        for (const QString &line : linesOf(source)) {
-            const std::optional<SourcePosition> at = Diagnostics::position(line);
-            g_seenMessages += at ? line + SourcePlace::facts(sourceLines, *at) : line;
-        }
+        HintTable table;
+        table.setSource(source);
+        for (const QString &line : linesOf(source))
+            g_seenMessages += table.subject(line);
         return;
     }
     QStringList table;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolchain/sourceplace.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -53,8 +55,12 @@ public:
     QString explain(const QString &messages);
 
     // The explanation for one message line; empty when no pattern matches. A pattern is matched
-    // against the message followed by what the source holds where it points (SourcePlace::facts).
+    // against subject(message).
     QString explanation(const QString &message) const;
+
+    // The message followed by what the source holds where it points (SourcePlace::facts), the
+    // function around that place, and what the whole source shows (SourcePlace::Outline).
+    QString subject(const QString &message) const;
 
 private:
     struct Rule
@@ -66,5 +72,6 @@ private:
     QString m_problem;
     QString m_tableDir;
     QStringList m_source;
+    SourcePlace::Outline m_outline;
     bool m_sourceSet = false;
 };
