@@ -431,6 +431,13 @@ void TestDiagnostics::shippedHints_data()
            "    else\n}\n"
         << Hinted{{"temp.c:7:5: 错误 Error: expected ‘}’ before ‘else’", "在第 6 行的“;”后面补上“}”"},
                   {"temp.c:12:1: 错误 Error: expected expression", "第 11 行的 else 后面缺少语句"}};
+    QTest::newRow("names from headers, words without quotes")
+        << "int main(void)\n{\n    int ok = true;\n    int m = INT_MAX;\n    int *p = NULL;\n"
+           "    puts(Hello world);\n    return 0;\n}\n"
+        << Hinted{{"‘true’ undeclared", "#include <stdbool.h>"},
+                  {"‘INT_MAX’ undeclared", "#include <limits.h>"},
+                  {"‘NULL’ undeclared", "#include <stdio.h>"},
+                  {"‘Hello’ undeclared", "要输出的文字要放在双引号里：写成 puts(\"Hello…\")"}};
     QTest::newRow("statement ended by a comma")
         << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
         << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
