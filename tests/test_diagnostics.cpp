@@ -438,6 +438,28 @@ void TestDiagnostics::shippedHints_data()
                   {"‘INT_MAX’ undeclared", "#include <limits.h>"},
                   {"‘NULL’ undeclared", "#include <stdio.h>"},
                   {"‘Hello’ undeclared", "要输出的文字要放在双引号里：写成 puts(\"Hello…\")"}};
+    QTest::newRow("declarations gone wrong")
+        << "#include <stdio.h>\nint limit = 10;\nint twice = limit * 2;\n"
+           "void show(int n) { printf(\"%d\\n\", n); }\nint f(int x; int y) { return x; }\n"
+           "struct p { int x; };\nint main(void)\n{\n    int a[];\n    int n = show(1);\n"
+           "    double d = 0;\n    struct p q;\n    int int k;\n    n.x = 1;\n    q = d;\n"
+           "    return 0;\n}\n/* open\n"
+        << Hinted{{"initializer element is not constant", "初值只能是常数"},
+                  {"has just a forward declaration", "参数之间要用逗号“,”隔开"},
+                  {"array size missing in ‘a’", "定义数组 a 时要写出长度"},
+                  {"void value not ignored", "void 函数没有返回值"},
+                  {"two or more data types", "这里写了两个类型名"},
+                  {"request for member ‘x’", "只有结构体变量才能用“.”取成员 x"},
+                  {"incompatible types when assigning", "不能把 double 类型的值赋给 struct p 类型的变量"},
+                  {"unterminated comment", "补上“*/”"}};
+    QTest::newRow("function without its brace, header without >")
+        << "#include <stdio.h\nint f(int n)\n    if (n > 0)\n        return 1;\n"
+           "int main(void)\n{\n    return 0;\n}\n"
+        << Hinted{{"missing terminating > character", "#include 的文件名缺少结尾的“>”"},
+                  {"before ‘if’", "第 2 行的函数头后面缺少左花括号“{”"}};
+    QTest::newRow("declarations where the body should be")
+        << "int f(n)\nint n;\nint k;\n{\n    return n;\n}\nint main(void) { return f(1); }\n"
+        << Hinted{{"declaration for parameter ‘k’", "函数头后面缺少左花括号“{”"}};
     QTest::newRow("statement ended by a comma")
         << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
         << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
