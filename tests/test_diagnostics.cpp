@@ -323,7 +323,10 @@ void TestDiagnostics::shippedHints_data()
            "int a b;\nint main(void) { return 0; }\n"
         << Hinted{{"redeclared as different kind of symbol", "f 同时被用作两种东西"},
                   {"expected declaration specifiers or ‘...’", "把它移到 main 函数的花括号里面"},
-                  {"expected ‘=’, ‘,’, ‘;’, ‘asm’", "“a”后面缺少分号“;”或逗号“,”"}};
+                  {"expected ‘=’, ‘,’, ‘;’, ‘asm’", "“a”和“b”之间缺少逗号“,”"}};
+    QTest::newRow("declaration without its semicolon")
+        << "int a[3] b;\nint main(void) { return 0; }\n"
+        << Hinted{{"temp.c:1:10:", "“]”后面缺少分号“;”或逗号“,”"}};
     QTest::newRow("for with one part")
         << inMain("for (n < 3) n++;")
         << Hinted{{"错误 Error: expected ‘;’ before ‘)’", "for 的括号里要写成 for (初值; 条件; 变化)"}};
@@ -389,7 +392,7 @@ void TestDiagnostics::shippedHints_data()
         << Hinted{{"temp.c:4:14:", "反斜杠字符要写成 '\\\\'"},
                   {"before ‘hi’", "字符串里面的双引号要写成 \\\""}};
     QTest::newRow("a space inside a name")
-        << inMain("int v 1 = 0;") << Hinted{{"before numeric constant", "连起来写成 v1"}};
+        << inMain("int v 1 = 0;") << Hinted{{"before numeric constant", "要连起来写（例如 v1"}};
     QTest::newRow("operator missing between names")
         << inMain("n = n a[0];") << Hinted{{"before ‘a’", "“n”和“a”之间缺少运算符或逗号"}};
     QTest::newRow("a type name alone")
@@ -460,6 +463,22 @@ void TestDiagnostics::shippedHints_data()
     QTest::newRow("declarations where the body should be")
         << "int f(n)\nint n;\nint k;\n{\n    return n;\n}\nint main(void) { return f(1); }\n"
         << Hinted{{"declaration for parameter ‘k’", "函数头后面缺少左花括号“{”"}};
+    QTest::newRow("names and values where C wants otherwise")
+        << "#include <stdio.h>\nvoid sum check(int n) { }\nint f(int n, 3) { return n; }\n"
+           "int h(int a[], int n) { return a[n]; }\nint main(void)\n{\n    int x[4], n;\n"
+           "    const double E==0.5;\n    int b[2k];\n    int g(int x) = 1;\n    scanf(\"%d\"%n);\n"
+           "    n = h(x[], 1);\n    return 0;\n}\n"
+        << Hinted{{"before ‘check’", "若“sum check”是一个名字，名字中间不能有空格"},
+                  {"temp.c:3:14:", "函数头的括号里要写参数的类型和名字"},
+                  {"before ‘==’ token", "把“==”改成“="},
+                  {"fixed-point types", "乘法要写成 2 * k"},
+                  {"function ‘g’ is initialized", "函数 g 不能像变量那样用“=”给值"},
+                  {"invalid operands to binary %", "把格式串后面的“%”改成“,”"},
+                  {"before ‘]’ token", "把整个数组交给函数时只写数组名"}};
+    QTest::newRow("a variable defined twice, a bracket on the line above")
+        << inMain("int n[3];\n    if ((n > 0)\n        n = 2;")
+        << Hinted{{"conflicting types for ‘n’", "变量 n 定义了两次"},
+                  {"temp.c:6:16:", "在第 6 行的“)”后面补上“)”"}};
     QTest::newRow("statement ended by a comma")
         << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
         << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
