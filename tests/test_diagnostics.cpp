@@ -479,6 +479,21 @@ void TestDiagnostics::shippedHints_data()
         << inMain("int n[3];\n    if ((n > 0)\n        n = 2;")
         << Hinted{{"conflicting types for ‘n’", "变量 n 定义了两次"},
                   {"temp.c:6:16:", "在第 6 行的“)”后面补上“)”"}};
+    QTest::newRow("an array never defined, a condition half in brackets")
+        << "#include <stdio.h>\nint main(void)\n{\n    int n = 3, a = 1, b = 2, k;\n"
+           "    scanf(\"%d\", &arr[0]);\n    if ((a + b) > n) && ((b + n) > a)\n        n = 0;\n"
+           "    if (a == b) printf(\"%d\", a):\n    return 0;\n}\n"
+        << Hinted{{"‘arr’ undeclared", "数组 arr 没有定义：在函数 main 的开头（第 3 行的“{”后面）定义它，例如 int arr[100];"},
+                  {"before ‘(’ token", "if 的整个条件要写在一对括号里"},
+                  {"before ‘:’ token", "这里的冒号“:”应为分号“;”"}};
+    QTest::newRow("a letter o for zero")
+        << inMain("n = o;") << Hinted{{"‘o’ undeclared", "应写 0 而不是字母 o"}};
+    QTest::newRow("for header with one semicolon")
+        << inMain("for (n = 2;)\n        n--;")
+        << Hinted{{"before ‘)’ token", "for 的括号里要有两个分号"}};
+    QTest::newRow("if else for else if")
+        << inMain("if (n > 1)\n        n = 0;\n    if else (n > 0)\n        n = 1;")
+        << Hinted{{"before ‘else’", "“if else”应写成“else if”"}};
     QTest::newRow("statement ended by a comma")
         << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
         << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
