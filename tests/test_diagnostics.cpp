@@ -402,7 +402,8 @@ void TestDiagnostics::shippedHints_data()
         << "#include <stdio.h>\nint main(void)\n{\n    int i;\n    for (i = 0; i < 5; i++) {\n"
            "        if (i % 2 == 0) {\n            printf(\"%d\\n\", i);\n    }\n"
            "    printf(\"end\\n\");\n    return 0;\n}\n"
-        << Hinted{{"at end of input", "在第 8 行前面补上右花括号“}”：第 6 行（if）"}};
+        << Hinted{{"at end of input", "在第 8 行前面补上右花括号“}”：第 6 行（if）的“{”到这里还没有结束（按缩进看）；"
+                                      "若第 8 行起还有语句属于这个语句块，就把“}”补在它们后面"}};
     QTest::newRow("a function left open")
         << "int f(void)\n{\n    return 1;\nint main(void)\n{\n    return f();\n}\n"
         << Hinted{{"at end of input", "在第 4 行前面补上右花括号“}”：第 1 行（函数 f）"}};
@@ -494,6 +495,15 @@ void TestDiagnostics::shippedHints_data()
     QTest::newRow("if else for else if")
         << inMain("if (n > 1)\n        n = 0;\n    if else (n > 0)\n        n = 1;")
         << Hinted{{"before ‘else’", "“if else”应写成“else if”"}};
+    QTest::newRow("operators and parameters written the other way")
+        << "#include <stdio.h>\nint fib(int num = 0, int n) { return n; }\n"
+           "void rotate(size, arr[], d) { }\nint main(void)\n{\n    int i, n = 3;\n"
+           "    for (i = 0; i =< n; i++)\n        n--;\n    if (n => 2)\n        n = 0;\n"
+           "    return 0;\n}\n"
+        << Hinted{{"before ‘=’ token", "函数头里的参数不能给初值"},
+                  {"before ‘[’ token", "函数头里每个参数都要写类型"},
+                  {"before ‘<’ token", "“=<”应写成“<=”"},
+                  {"before ‘>’ token", "“=>”应写成“>=”"}};
     QTest::newRow("statement ended by a comma")
         << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
         << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
