@@ -414,7 +414,9 @@ void measure(const QString &corpus, QList<Case> cases, const QMap<QString, QStri
         for (const Seen &s : std::as_const(seen).mid(0, n)) {
             const QStringList lines = s.c->source.split(u'\n');
             QString fixed;
-            for (const int l : s.c->fixLines)
+            QList<int> fixLines = s.c->fixLines.values();
+            std::sort(fixLines.begin(), fixLines.end());
+            for (const int l : std::as_const(fixLines))
                 if (l >= 1 && l <= lines.size())
                     fixed += QStringLiteral("\n    %1| %2").arg(l).arg(lines.at(l - 1).trimmed());
             std::printf("%s\n  %s\n  提示：%s\n  改前：%s%s\n  改后：%s\n  %s\n\n", qPrintable(s.c->id),
