@@ -504,6 +504,9 @@ void TestDiagnostics::shippedHints_data()
                   {"before ‘[’ token", "函数头里每个参数都要写类型"},
                   {"before ‘<’ token", "“=<”应写成“<=”"},
                   {"before ‘>’ token", "“=>”应写成“>=”"}};
+    QTest::newRow("a condition short of a bracket, ended by a semicolon")
+        << inMain("if ((n > 0) && (n < 3);\n        n = 2;")
+        << Hinted{{"before ‘;’ token", "if 的条件少了右括号“)”：在条件末尾补上“)”，并删去行末的“;”"}};
     QTest::newRow("statement ended by a comma")
         << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
         << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
