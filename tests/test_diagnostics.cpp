@@ -507,6 +507,16 @@ void TestDiagnostics::shippedHints_data()
     QTest::newRow("a condition short of a bracket, ended by a semicolon")
         << inMain("if ((n > 0) && (n < 3);\n        n = 2;")
         << Hinted{{"before ‘;’ token", "if 的条件少了右括号“)”：在条件末尾补上“)”，并删去行末的“;”"}};
+    QTest::newRow("a name missing after a comma, inside a function")
+        << inMain("float x1, x2, 1, y2;\n    int b[3], int c = 0;")
+        << Hinted{{"temp.c:5:19:", "“,”后面应该是一个变量名"},
+                  {"temp.c:6:15:", "把“,”改成分号“;”"}};
+    QTest::newRow("a function head left without ; or body")
+        << "#include <stdio.h>\nint twice(int n)\nint main(void)\n{\n    return 0;\n}\n"
+        << Hinted{{"temp.c:4:1:", "上面有一个没写完的函数头"}};
+    QTest::newRow("a call outside every function, after a declaration")
+        << "#include <stdio.h>\nint d, n; scanf(\"%d\", &n);\nint main(void) { return 0; }\n"
+        << Hinted{{"temp.c:2:", "这条语句写在了所有函数的外面"}};
     QTest::newRow("statement ended by a comma")
         << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
         << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
