@@ -1,15 +1,19 @@
 // The compile hints against real beginners' mistakes: a corpus of programs that failed to
 // compile, each with the one-line fix its student made. Each program is built by a work.sh as
 // F9 builds it; the first message that stopped the build (an error, else the first warning) is
-// explained by a hint table. Reported: the share of first messages with a hint, and of those
-// the share whose hint leads to the fix, for a table and script before and after a change.
+// explained by a hint table. Reported for each corpus given: the share of first messages with a
+// hint, and of those the share whose hint leads to the fix, for a table and script before and
+// after a change; the most common first messages; those most often left without a hint or with
+// a hint that names no changed line; and, on request, a fixed random sample to judge by hand.
 //
-//   bench_hints CORPUS.csv --before-table OLD.txt --before-script OLD.sh
+//   bench_hints CORPUS.csv... --before-table OLD.txt --before-script OLD.sh
 //               [--after-table NEW.txt] [--after-script NEW.sh] [--limit N] [--cache DIR]
-//               [--show CATEGORY]
+//               [--show CATEGORY] [--kinds N] [--sample N --seed S]
 //
 // CORPUS.csv has the columns id, sourceText, targetText, sourceLineText, targetLineText and
-// lineNums_Text (the fixed lines, from 1; code lines as space-separated tokens).
+// lineNums_Text (the fixed lines, from 1; code lines as space-separated tokens). A corpus that
+// knows only the line at fault leaves targetLineText empty: then any token of that line named by
+// the hint counts as the fix, a weaker check.
 //
 // "Leads to the fix" is judged mechanically: the hint names something the fix changed (code
 // written in “…” in the hint, or a name from the program), on the line the hint sends the
@@ -30,7 +34,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace {
@@ -319,68 +325,44 @@ QString percent(int part, int whole)
     return whole ? QString::number(100.0 * part / whole, 'f', 1) + u'%' : QStringLiteral("-");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One corpus against both tables: the two figures, the kinds of first message, and the kinds the
+// after table leaves without a hint or with a hint that names no line the student changed.
+void measure(const QString &corpus, QList<Case> cases, const QMap<QString, QString> &opt,
+             HintTable (&tables)[2], const QString (&scripts)[2])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QMap<QString, QString> opt;
-    QString corpus;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args.at(i).startsWith(QStringLiteral("--")) && i + 1 < args.size())
-            opt[args.at(i).mid(2)] = args.at(i + 1), ++i;
-        else
-            corpus = args.at(i);
-    }
-    const QString here = QCoreApplication::applicationDirPath();
-    const QString afterTable = opt.value("after-table", here + "/../wrenpad/bin/hints.txt");
-    const QString afterScript = opt.value("after-script", here + "/../wrenpad/bin/work.sh");
-    if (corpus.isEmpty() || !opt.contains("before-table") || !opt.contains("before-script")) {
-        std::fprintf(stderr, "usage: bench_hints CORPUS.csv --before-table T --before-script S "
-                             "[--after-table T] [--after-script S] [--limit N] [--cache DIR] "
-                             "[--show CATEGORY]\n");
-        return 2;
-    }
-    QList<Case> cases = readCorpus(corpus);
     if (opt.contains("limit"))
         cases = cases.mid(0, opt.value("limit").toInt());
     const QString cache = opt.value("cache");
-    if (!cache.isEmpty())
-        QDir().mkpath(cache);
-
+    const QString show = opt.value("show");
     struct Side
     {
-        const char *name;
-        QString table, script;
-        HintTable hints;
         Tally all;
         QMap<QString, Tally> byKind;
+    } sides[2];
+    struct Seen
+    {
+        const Case *c;
+        QString message, hint;
+        bool right;
     };
-    Side sides[2] = {{"before", opt.value("before-table"), opt.value("before-script"), {}, {}, {}},
-                     {"after", afterTable, afterScript, {}, {}, {}}};
-    for (Side &s : sides)
-        if (!s.hints.load(s.table)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(s.table));
-            return 1;
-        }
-
-    const QString show = opt.value("show");
+    QList<Seen> seen; // the after table's, for a sample to judge by hand
     for (const Case &c : std::as_const(cases)) {
-        for (Side &s : sides) {
-            const QString message = firstMessage(build(s.script, c, cache));
+        for (int s = 0; s < 2; ++s) {
+            const QString message = firstMessage(build(scripts[s], c, cache));
             if (message.isEmpty())
                 continue; // this compiler accepts the program
-            s.hints.setSource(c.source);
-            const QString hint = s.hints.explanation(message);
+            tables[s].setSource(c.source);
+            const QString hint = tables[s].explanation(message);
             const Judgement j = judge(c, message, hint);
             const QString kind = category(message);
-            for (Tally *t : {&s.all, &s.byKind[kind]}) {
+            for (Tally *t : {&sides[s].all, &sides[s].byKind[kind]}) {
                 ++t->messages;
                 t->hinted += j.hinted;
                 t->right += j.right;
             }
-            if (!show.isEmpty() && kind.contains(show) && &s == &sides[1])
+            if (s == 1)
+                seen.append({&c, message, hint, j.right});
+            if (!show.isEmpty() && kind.contains(show) && s == 1)
                 std::printf("%s\n  %s\n  提示：%s\n  改正：%s → %s（第 %s 行）%s\n\n",
                             qPrintable(c.id), qPrintable(message), qPrintable(hint),
                             qPrintable(c.fixedFrom.join(u' ')), qPrintable(c.fixedTo.join(u' ')),
@@ -390,23 +372,96 @@ int main(int argc, char **argv)
         }
     }
 
-    std::printf("hints on %lld programs of %s that failed to compile\n", qlonglong(cases.size()),
-                qPrintable(QFileInfo(corpus).fileName()));
-    std::printf("%-8s %9s %10s %8s %12s %8s\n", "", "messages", "with hint", "share",
-                "hint right", "share");
-    for (const Side &s : sides)
-        std::printf("%-8s %9d %10d %8s %12d %8s\n", s.name, s.all.messages, s.all.hinted,
-                    qPrintable(percent(s.all.hinted, s.all.messages)), s.all.right,
-                    qPrintable(percent(s.all.right, s.all.hinted)));
-    std::printf("\nby kind of first message (after: messages, with hint, right; before: the same)\n");
+    std::printf("== %s: %lld programs that failed to compile\n",
+                qPrintable(QFileInfo(corpus).fileName()), qlonglong(cases.size()));
+    std::printf("%-8s %9s %10s %8s %12s %8s\n", "", "messages", "with hint", "hinted",
+                "leads to fix", "share");
+    const char *names[2] = {"before", "after"};
+    for (int s = 0; s < 2; ++s)
+        std::printf("%-8s %9d %10d %8s %12d %8s\n", names[s], sides[s].all.messages,
+                    sides[s].all.hinted, qPrintable(percent(sides[s].all.hinted, sides[s].all.messages)),
+                    sides[s].all.right, qPrintable(percent(sides[s].all.right, sides[s].all.hinted)));
+    const int rows = opt.value("kinds", "25").toInt();
+    std::printf("\nmost common first messages (after: messages, with hint, leads to fix | before)\n");
     QList<QPair<int, QString>> kinds;
     for (auto it = sides[1].byKind.cbegin(); it != sides[1].byKind.cend(); ++it)
         kinds.append({-it->messages, it.key()});
     std::sort(kinds.begin(), kinds.end());
-    for (const auto &[count, kind] : std::as_const(kinds).mid(0, 30)) {
+    for (const auto &[count, kind] : std::as_const(kinds).mid(0, rows)) {
         const Tally a = sides[1].byKind.value(kind), b = sides[0].byKind.value(kind);
         std::printf("%5d %5d %5d | %5d %5d %5d  %s\n", a.messages, a.hinted, a.right, b.messages,
                     b.hinted, b.right, qPrintable(kind.left(90)));
     }
+    // Where the next round starts: the kinds most often left without a hint or with a hint that
+    // names nothing the student changed.
+    QList<QPair<int, QString>> misses;
+    for (auto it = sides[1].byKind.cbegin(); it != sides[1].byKind.cend(); ++it)
+        if (it->messages > it->right)
+            misses.append({-(it->messages - it->right), it.key()});
+    std::sort(misses.begin(), misses.end());
+    std::printf("\nmost common first messages without a hint, or whose hint names no changed line\n"
+                "(after: without hint, hinted but not leading to the fix)\n");
+    for (const auto &[count, kind] : std::as_const(misses).mid(0, rows)) {
+        const Tally a = sides[1].byKind.value(kind);
+        std::printf("%5d %5d  %s\n", a.messages - a.hinted, a.hinted - a.right,
+                    qPrintable(kind.left(100)));
+    }
+    // A fixed random draw of the after table's hints with each student's fix, to judge by hand.
+    if (const int n = opt.value("sample").toInt(); n > 0) {
+        std::mt19937 draw(opt.value("seed", "1").toUInt());
+        std::shuffle(seen.begin(), seen.end(), draw);
+        std::printf("\nsample of %d (seed %s)\n", n, qPrintable(opt.value("seed", "1")));
+        for (const Seen &s : std::as_const(seen).mid(0, n)) {
+            const QStringList lines = s.c->source.split(u'\n');
+            QString fixed;
+            QList<int> fixLines = s.c->fixLines.values();
+            std::sort(fixLines.begin(), fixLines.end());
+            for (const int l : std::as_const(fixLines))
+                if (l >= 1 && l <= lines.size())
+                    fixed += QStringLiteral("\n    %1| %2").arg(l).arg(lines.at(l - 1).trimmed());
+            std::printf("%s\n  %s\n  提示：%s\n  改前：%s%s\n  改后：%s\n  %s\n\n", qPrintable(s.c->id),
+                        qPrintable(s.message), qPrintable(s.hint.isEmpty() ? "（无）" : s.hint),
+                        qPrintable(s.c->fixedFrom.join(u' ')), qPrintable(fixed),
+                        qPrintable(s.c->fixedTo.join(u' ')), s.right ? "对" : "不对");
+        }
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QMap<QString, QString> opt;
+    QStringList corpora;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i).startsWith(QStringLiteral("--")) && i + 1 < args.size())
+            opt[args.at(i).mid(2)] = args.at(i + 1), ++i;
+        else
+            corpora.append(args.at(i));
+    }
+    const QString here = QCoreApplication::applicationDirPath();
+    if (corpora.isEmpty() || !opt.contains("before-table") || !opt.contains("before-script")) {
+        std::fprintf(stderr, "usage: bench_hints CORPUS.csv... --before-table T --before-script S "
+                             "[--after-table T] [--after-script S] [--limit N] [--cache DIR] "
+                             "[--show CATEGORY] [--kinds N] [--sample N --seed S]\n");
+        return 2;
+    }
+    const QString tablePaths[2] = {opt.value("before-table"),
+                                   opt.value("after-table", here + "/../wrenpad/bin/hints.txt")};
+    const QString scripts[2] = {opt.value("before-script"),
+                                opt.value("after-script", here + "/../wrenpad/bin/work.sh")};
+    HintTable tables[2];
+    for (int s = 0; s < 2; ++s)
+        if (!tables[s].load(tablePaths[s])) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(tablePaths[s]));
+            return 1;
+        }
+    if (!opt.value("cache").isEmpty())
+        QDir().mkpath(opt.value("cache"));
+    for (const QString &corpus : std::as_const(corpora))
+        measure(corpus, readCorpus(corpus), opt, tables, scripts);
     return 0;
 }

@@ -130,7 +130,7 @@ void TestDiagnostics::shippedHints_data()
     QTest::newRow("undeclared")
         << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%d\\n\", count);\n"
            "    return 0;\n}\n"
-        << Hinted{{"temp.c:4:20: 错误 Error: ", "count 没有定义"}};
+        << Hinted{{"temp.c:4:20: 错误 Error: ", "count 没有定义：在函数 main 的开头（第 3 行的“{”后面）定义它"}};
     QTest::newRow("no math.h")
         << "#include <stdio.h>\nint main(void)\n{\n    printf(\"%f\\n\", sqrt(2.0));\n"
            "    return 0;\n}\n"
@@ -146,7 +146,7 @@ void TestDiagnostics::shippedHints_data()
     QTest::newRow("undefined function and main")
         << "int add(int a, int b);\nint mian(void)\n{\n    return add(1, 2);\n}\n"
         << Hinted{{"undefined reference", "找不到函数 add：检查名字 add 是否拼错"},
-                  {"undefined reference", "没有 main 函数"},
+                  {"undefined reference", "第 2 行的函数名 mian 应写成 main"},
                   {"ld returned 1", "链接错误"}};
     QTest::newRow("unterminated string and char")
         << "#include <stdio.h>\nint main(void)\n{\n    char c = 'a;\n    printf(\"hi\\n);\n"
@@ -156,7 +156,8 @@ void TestDiagnostics::shippedHints_data()
                   {"expected expression before", "“return”前面缺少一个值"}};
     QTest::newRow("missing brace at end")
         << "int main(void)\n{\n    if (1) {\n        return 1;\n    return 0;\n}\n"
-        << Hinted{{"temp.c:6:1: 错误 Error: expected declaration", "缺少右花括号"}};
+        << Hinted{{"temp.c:6:1: 错误 Error: expected declaration",
+                   "在第 5 行前面补上右花括号“}”：第 3 行（if）的“{”到这里还没有结束"}};
     QTest::newRow("brackets and stray")
         << "int main(void)\n{\n    int a = 1;\n    if ((a > 0) {\n        a = a @ 2;\n    }\n"
            "    return 0;\n}\n"
@@ -249,7 +250,7 @@ void TestDiagnostics::shippedHints_data()
         << Hinted{{"temp.c:5:8: 错误 Error: expected ‘(’ before ‘n’", "第 5 行的“if”后面缺少“(”"}};
     QTest::newRow("case with a semicolon")
         << inMain("switch (n) { case 1; n = 2; }")
-        << Hinted{{"错误 Error: expected ‘:’", "case 后面要用冒号“:”"}};
+        << Hinted{{"错误 Error: expected ‘:’", "“1”后面缺少冒号“:”"}};
     QTest::newRow("operator missing before a bracket")
         << inMain("n = (n - 1) (n + 1);")
         << Hinted{{"called object", "不是函数，后面却跟着“(”"}};
@@ -317,7 +318,10 @@ void TestDiagnostics::shippedHints_data()
            "int a b;\nint main(void) { return 0; }\n"
         << Hinted{{"redeclared as different kind of symbol", "f 同时被用作两种东西"},
                   {"expected declaration specifiers or ‘...’", "把它移到 main 函数的花括号里面"},
-                  {"expected ‘=’, ‘,’, ‘;’, ‘asm’", "“a”后面缺少分号“;”或逗号“,”"}};
+                  {"expected ‘=’, ‘,’, ‘;’, ‘asm’", "“a”和“b”之间缺少逗号“,”"}};
+    QTest::newRow("declaration without its semicolon")
+        << "int a[3] b;\nint main(void) { return 0; }\n"
+        << Hinted{{"temp.c:1:10:", "“]”后面缺少分号“;”或逗号“,”"}};
     QTest::newRow("for with one part")
         << inMain("for (n < 3) n++;")
         << Hinted{{"错误 Error: expected ‘;’ before ‘)’", "for 的括号里要写成 for (初值; 条件; 变化)"}};
@@ -351,6 +355,188 @@ void TestDiagnostics::shippedHints_data()
            "    return 0;\n}\n"
         << Hinted{{"argument 2 has type ‘int’", "第 2 个参数前面要加 &"},
                   {"argument 2 has type ‘double’", "第 2 个参数是 double 类型，和 %d 不符"}};
+    // Where the fix depends on the code: the separators of a for header, the words C does not
+    // have, the block a missing "}" leaves open, the function a name belongs in.
+    QTest::newRow("for headers")
+        << "#include <stdio.h>\nint main(void)\n{\n    int i, n = 3;\n"
+           "    for (i = 0; i < n, i++)\n        n--;\n"
+           "    for (i = 0, i < n, i++)\n        n--;\n"
+           "    for (i = 0; i < n)\n        n--;\n"
+           "    for (i = 0; i < n {\n        n--;\n    }\n    return 0;\n}\n"
+        << Hinted{{"temp.c:5:", "把条件后面的逗号“,”改成分号“;”"},
+                  {"temp.c:7:", "把这两个逗号“,”改成分号“;”"},
+                  {"temp.c:9:", "for 括号里少了一部分"},
+                  {"temp.c:11:", "for 的括号没有写完"}};
+    QTest::newRow("for header without its bracket")
+        << inMain("for (n = 0; n < 3; n++ {\n        n--;\n    }")
+        << Hinted{{"temp.c:5:", "在第 5 行的“++”后面补上“)”"}};
+    QTest::newRow("words C does not have")
+        << "#include <stdio.h>\nint main(void)\n{\n    int a = 1, b = 2;\n"
+           "    if (a > 0 and b > 0)\n        a = 0;\n    if (a < 0 or b < 0)\n        a = 0;\n"
+           "    scanf(\"%d%d\", &a, %b);\n    (a / b) = 2;\n    return 0;\n}\n"
+        << Hinted{{"before ‘and’", "把 and 改成 &&"},
+                  {"before ‘or’", "把 or 改成 ||"},
+                  {"before ‘%’", "“%”应为取地址符“&”：写成 &b"},
+                  {"temp.c:10:13: 错误 Error: lvalue", "要算的式子写在“=”右边"}};
+    QTest::newRow("include without #")
+        << "include <stdio.h>\nint main(void) { return 0; }\n"
+        << Hinted{{"temp.c:1:9:", "预处理命令要以“#”开头"}};
+    QTest::newRow("characters and strings")
+        << "#include <stdio.h>\nint main(void)\n{\n    char c = '\\';\n"
+           "    printf(\"he said \"hi\"\\n\");\n    return 0;\n}\n"
+        << Hinted{{"temp.c:4:14:", "反斜杠字符要写成 '\\\\'"},
+                  {"before ‘hi’", "字符串里面的双引号要写成 \\\""}};
+    QTest::newRow("a space inside a name")
+        << inMain("int v 1 = 0;") << Hinted{{"before numeric constant", "要连起来写（例如 v1"}};
+    QTest::newRow("operator missing between names")
+        << inMain("n = n a[0];") << Hinted{{"before ‘a’", "“n”和“a”之间缺少运算符或逗号"}};
+    QTest::newRow("a type name alone")
+        << "int main(void)\n{\n    int n = 0;\n    int\n}\n"
+        << Hinted{{"temp.c:5:1: 错误 Error: expected identifier", "第 4 行的“int”后面缺少变量名"}};
+    QTest::newRow("a block left open, by indentation")
+        << "#include <stdio.h>\nint main(void)\n{\n    int i;\n    for (i = 0; i < 5; i++) {\n"
+           "        if (i % 2 == 0) {\n            printf(\"%d\\n\", i);\n    }\n"
+           "    printf(\"end\\n\");\n    return 0;\n}\n"
+        << Hinted{{"at end of input", "在第 8 行前面补上右花括号“}”：第 6 行（if）的“{”到这里还没有结束（按缩进看）；"
+                                      "若第 8 行起还有语句属于这个语句块，就把“}”补在它们后面"}};
+    QTest::newRow("a function left open")
+        << "int f(void)\n{\n    return 1;\nint main(void)\n{\n    return f();\n}\n"
+        << Hinted{{"at end of input", "在第 4 行前面补上右花括号“}”：第 1 行（函数 f）"}};
+    QTest::newRow("the last brace missing")
+        << "int main(void)\n{\n    int n = 0;\n    if (n == 0) {\n        n = 1;\n    }\n"
+           "    return n;\n"
+        << Hinted{{"at end of input", "第 1 行（函数 main）的“{”没有配对的右花括号：在程序末尾补上“}”"}};
+    QTest::newRow("a brace too many opened")
+        << "int main(void)\n{\n    int n = 0;\n    {\n    n = 1;\n    return n;\n}\n"
+        << Hinted{{"at end of input", "第 4 行的“{”没有配对的右花括号“}”：这个“{”若是多写的，删去它"}};
+    QTest::newRow("no main at all")
+        << "int add(int a, int b)\n{\n    return a + b;\n}\n"
+        << Hinted{{"undefined reference to `main'", "程序里没有 main 函数"}};
+    QTest::newRow("types left out")
+        << "x = 5;\nint m[n];\nint add(a, b)\n{\n    return a + b;\n}\n"
+           "int main(void)\n{\n    return add(x, 2);\n}\n"
+        << Hinted{{"data definition has no type", "这一行写在了所有函数的外面，或缺少类型名"},
+                  {"in declaration of ‘x’", "x 前面缺少类型名"},
+                  {"‘n’ undeclared here", "n 没有定义：先定义它"},
+                  {"type of ‘a’ defaults", "参数 a 没有写类型"}};
+    QTest::newRow("#define without a name, conflict markers")
+        << "#define\nint main(void)\n{\n    int a = 1;\n<<<<<<< mine\n    a = 2;\n=======\n"
+           "    a = 3;\n>>>>>>> theirs\n    return a;\n}\n"
+        << Hinted{{"no macro name given", "#define 后面要写宏的名字和值"},
+                  {"temp.c:5:1:", "这一行是版本冲突的标记"}};
+    QTest::newRow("else, comma and colon")
+        << "#include <stdio.h>\nint main(void)\n{\n    int n = 1;\n    if (n > 0) {\n"
+           "        n = 2;\n    else\n        n = 3;\n    if (n > 2)\n        n = 0;\n"
+           "    else\n}\n"
+        << Hinted{{"temp.c:7:5: 错误 Error: expected ‘}’ before ‘else’", "在第 6 行的“;”后面补上“}”"},
+                  {"temp.c:12:1: 错误 Error: expected expression", "第 11 行的 else 后面缺少语句"}};
+    QTest::newRow("names from headers, words without quotes")
+        << "int main(void)\n{\n    int ok = true;\n    int m = INT_MAX;\n    int *p = NULL;\n"
+           "    puts(Hello world);\n    return 0;\n}\n"
+        << Hinted{{"‘true’ undeclared", "#include <stdbool.h>"},
+                  {"‘INT_MAX’ undeclared", "#include <limits.h>"},
+                  {"‘NULL’ undeclared", "#include <stdio.h>"},
+                  {"‘Hello’ undeclared", "要输出的文字要放在双引号里：写成 puts(\"Hello…\")"}};
+    QTest::newRow("declarations gone wrong")
+        << "#include <stdio.h>\nint limit = 10;\nint twice = limit * 2;\n"
+           "void show(int n) { printf(\"%d\\n\", n); }\nint f(int x; int y) { return x; }\n"
+           "struct p { int x; };\nint main(void)\n{\n    int a[];\n    int n = show(1);\n"
+           "    double d = 0;\n    struct p q;\n    int int k;\n    n.x = 1;\n    q = d;\n"
+           "    return 0;\n}\n/* open\n"
+        << Hinted{{"initializer element is not constant", "初值只能是常数"},
+                  {"has just a forward declaration", "参数之间要用逗号“,”隔开"},
+                  {"array size missing in ‘a’", "定义数组 a 时要写出长度"},
+                  {"void value not ignored", "void 函数没有返回值"},
+                  {"two or more data types", "这里写了两个类型名"},
+                  {"request for member ‘x’", "只有结构体变量才能用“.”取成员 x"},
+                  {"incompatible types when assigning", "不能把 double 类型的值赋给 struct p 类型的变量"},
+                  {"unterminated comment", "补上“*/”"}};
+    QTest::newRow("function without its brace, header without >")
+        << "#include <stdio.h\nint f(int n)\n    if (n > 0)\n        return 1;\n"
+           "int main(void)\n{\n    return 0;\n}\n"
+        << Hinted{{"missing terminating > character", "#include 的文件名缺少结尾的“>”"},
+                  {"before ‘if’", "第 2 行的函数头后面缺少左花括号“{”"}};
+    QTest::newRow("declarations where the body should be")
+        << "int f(n)\nint n;\nint k;\n{\n    return n;\n}\nint main(void) { return f(1); }\n"
+        << Hinted{{"declaration for parameter ‘k’", "函数头后面缺少左花括号“{”"}};
+    QTest::newRow("names and values where C wants otherwise")
+        << "#include <stdio.h>\nvoid sum check(int n) { }\nint f(int n, 3) { return n; }\n"
+           "int h(int a[], int n) { return a[n]; }\nint main(void)\n{\n    int x[4], n;\n"
+           "    const double E==0.5;\n    int b[2k];\n    int g(int x) = 1;\n    scanf(\"%d\"%n);\n"
+           "    n = h(x[], 1);\n    return 0;\n}\n"
+        << Hinted{{"before ‘check’", "若“sum check”是一个名字，名字中间不能有空格"},
+                  {"temp.c:3:14:", "函数头的括号里要写参数的类型和名字"},
+                  {"before ‘==’ token", "把“==”改成“="},
+                  {"fixed-point types", "乘法要写成 2 * k"},
+                  {"function ‘g’ is initialized", "函数 g 不能像变量那样用“=”给值"},
+                  {"invalid operands to binary %", "把格式串后面的“%”改成“,”"},
+                  {"before ‘]’ token", "把整个数组交给函数时只写数组名"}};
+    QTest::newRow("a variable defined twice, a bracket on the line above")
+        << inMain("int n[3];\n    if ((n > 0)\n        n = 2;")
+        << Hinted{{"conflicting types for ‘n’", "变量 n 定义了两次"},
+                  {"temp.c:6:16:", "在第 6 行的“)”后面补上“)”"}};
+    QTest::newRow("an array never defined, a condition half in brackets")
+        << "#include <stdio.h>\nint main(void)\n{\n    int n = 3, a = 1, b = 2, k;\n"
+           "    scanf(\"%d\", &arr[0]);\n    if ((a + b) > n) && ((b + n) > a)\n        n = 0;\n"
+           "    if (a == b) printf(\"%d\", a):\n    return 0;\n}\n"
+        << Hinted{{"‘arr’ undeclared", "数组 arr 没有定义：在函数 main 的开头（第 3 行的“{”后面）定义它，例如 int arr[100];"},
+                  {"before ‘(’ token", "if 的整个条件要写在一对括号里"},
+                  {"before ‘:’ token", "这里的冒号“:”应为分号“;”"}};
+    QTest::newRow("a letter o for zero")
+        << inMain("n = o;") << Hinted{{"‘o’ undeclared", "应写 0 而不是字母 o"}};
+    QTest::newRow("for header with one semicolon")
+        << inMain("for (n = 2;)\n        n--;")
+        << Hinted{{"before ‘)’ token", "for 的括号里要有两个分号"}};
+    QTest::newRow("if else for else if")
+        << inMain("if (n > 1)\n        n = 0;\n    if else (n > 0)\n        n = 1;")
+        << Hinted{{"before ‘else’", "“if else”应写成“else if”"}};
+    QTest::newRow("operators and parameters written the other way")
+        << "#include <stdio.h>\nint fib(int num = 0, int n) { return n; }\n"
+           "void rotate(size, arr[], d) { }\nint main(void)\n{\n    int i, n = 3;\n"
+           "    for (i = 0; i =< n; i++)\n        n--;\n    if (n => 2)\n        n = 0;\n"
+           "    return 0;\n}\n"
+        << Hinted{{"before ‘=’ token", "函数头里的参数不能给初值"},
+                  {"before ‘[’ token", "函数头里每个参数都要写类型"},
+                  {"before ‘<’ token", "“=<”应写成“<=”"},
+                  {"before ‘>’ token", "“=>”应写成“>=”"}};
+    QTest::newRow("a condition short of a bracket, ended by a semicolon")
+        << inMain("if ((n > 0) && (n < 3);\n        n = 2;")
+        << Hinted{{"before ‘;’ token", "if 的条件少了右括号“)”：在条件末尾补上“)”，并删去行末的“;”"}};
+    QTest::newRow("a name missing after a comma, inside a function")
+        << inMain("float x1, x2, 1, y2;\n    int b[3], int c = 0;")
+        << Hinted{{"temp.c:5:19:", "“,”后面应该是一个变量名"},
+                  {"temp.c:6:15:", "把“,”改成分号“;”"}};
+    QTest::newRow("a function head left without ; or body")
+        << "#include <stdio.h>\nint twice(int n)\nint main(void)\n{\n    return 0;\n}\n"
+        << Hinted{{"temp.c:4:1:", "上面有一个没写完的函数头"}};
+    QTest::newRow("a call outside every function, after a declaration")
+        << "#include <stdio.h>\nint d, n; scanf(\"%d\", &n);\nint main(void) { return 0; }\n"
+        << Hinted{{"temp.c:2:", "这条语句写在了所有函数的外面"}};
+    QTest::newRow("statement ended by a comma")
+        << inMain("n = 2,\n    for (n = 0; n < 3; n++) { }")
+        << Hinted{{"before ‘for’", "第 5 行末尾的逗号“,”应改成分号“;”"}};
+    QTest::newRow("default without a colon")
+        << inMain("switch (n) { default n = 2; }")
+        << Hinted{{"错误 Error: expected ‘:’", "“default”后面缺少冒号“:”"}};
+    // A format that does not fit a variable that already has its "&": the format changes.
+    QTest::newRow("formats")
+        << "#include <stdio.h>\nint main(void)\n{\n    long long big;\n    long mid;\n"
+           "    double d;\n    float f;\n    int n;\n    char s[20];\n    scanf(\"%d\", &big);\n"
+           "    scanf(\"%d\", &mid);\n    scanf(\"%f\", &d);\n    scanf(\"%lf\", &f);\n"
+           "    scanf(\"%f\", &n);\n    scanf(\"%s\", &s);\n    printf(\"%d\\n\", &n);\n"
+           "    printf(\"%y %d\\n\", n, n);\n    printf(\"%d %\", n);\n    if (0 <= n <= 10)\n"
+           "        n = 0;\n    if (n) if (d) n = 1; else n = 2;\n    return 0;\n}\n"
+        << Hinted{{"temp.c:10:", "把 %d 改成 %lld"},
+                  {"temp.c:11:", "把 %d 改成 %ld"},
+                  {"temp.c:12:", "scanf 读 double 要用 %lf"},
+                  {"temp.c:13:", "scanf 读 float 要用 %f"},
+                  {"temp.c:14:", "第 2 个参数是 int 变量的地址，和 %f 不符"},
+                  {"temp.c:15:", "第 2 个参数写成 s，去掉前面的 &"},
+                  {"temp.c:16:", "把第 2 个参数 &n 前面的 & 去掉"},
+                  {"temp.c:17:12: 警告 warning: unknown", "%y 不是 C 语言的格式"},
+                  {"temp.c:18:", "格式串里的 % 后面缺少格式字母"},
+                  {"temp.c:19:", "要写成 a <= x && x <= b"},
+                  {"temp.c:21:", "else 总是和最近的 if 配对"}};
     QTest::newRow("preprocessor")
         << "#Include <stdio.h>\nint main(void) { return 0; }\n"
         << Hinted{{"invalid preprocessing directive", "#Include 不是预处理命令"}};
@@ -382,11 +568,10 @@ void TestDiagnostics::everyShippedPatternIsExercised()
     QFETCH(QString, source);
     if (!source.isEmpty()) {
         // Patterns see each message followed by what the source holds where it points.
-        const QStringList sourceLines = source.split(u'\n');
-        for (const QString &line : linesOf(source)) {
-            const std::optional<SourcePosition> at = Diagnostics::position(line);
-            g_seenMessages += at ? line + SourcePlace::facts(sourceLines, *at) : line;
-        }
+        HintTable table;
+        table.setSource(source);
+        for (const QString &line : linesOf(source))
+            g_seenMessages += table.subject(line);
         return;
     }
     QStringList table;

@@ -5,6 +5,9 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 using CSource::Token;
@@ -64,6 +67,8 @@ QString SourcePlace::facts(const QStringList &lines, const SourcePosition &at)
     }
     if (next < here.size())
         out += fact(QStringLiteral("后"), here.at(next).text);
+    if (next + 1 < here.size())
+        out += fact(QStringLiteral("后后"), here.at(next + 1).text);
 
     if (!here.isEmpty())
         out += fact(QStringLiteral("行首"), here.first().text);
@@ -113,5 +118,196 @@ QString SourcePlace::facts(const QStringList &lines, const SourcePosition &at)
         }
         break;
     }
+
+    // A for header's parts: "i < n, i++" needs its comma changed, not a ";" added after "++".
+    for (qsizetype t = 0; t + 1 < here.size(); ++t) {
+        if (here.at(t).text != u"for" || here.at(t + 1).text != u"(")
+            continue;
+        int depth = 0, semis = 0, commas = 0;
+        for (qsizetype u = t + 1; u < here.size(); ++u) {
+            const QString &tok = here.at(u).text;
+            if (tok == u"(" || tok == u"[")
+                ++depth;
+            else if (tok == u")" || tok == u"]")
+                --depth;
+            if (depth == 0)
+                break;
+            if (depth == 1 && tok == u";")
+                ++semis;
+            else if (depth == 1 && tok == u",")
+                ++commas;
+        }
+        out += fact(QStringLiteral("for分号"), QString::number(semis))
+            + fact(QStringLiteral("for逗号"), QString::number(commas));
+        break;
+    }
     return out;
+}
+
+namespace {
+
+// Where a line's code starts, a tab running to the next multiple of 4 (the editors' usual width).
+int indentOf(const QString &line)
+{
+    int width = 0;
+    for (const QChar c : line) {
+        if (c == u' ')
+            ++width;
+        else if (c == u'\t')
+            width = (width / 4 + 1) * 4;
+        else
+            break;
+    }
+    return width;
+}
+
+// One letter changed, added, dropped, or two neighbours swapped: "mian", "man", "mainn".
+bool almost(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (a.size() == b.size()) {
+        QList<qsizetype> diff;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a.at(i) != b.at(i))
+                diff.append(i);
+        return diff.size() == 1
+            || (diff.size() == 2 && diff[1] == diff[0] + 1 && a.at(diff[0]) == b.at(diff[1])
+                && a.at(diff[1]) == b.at(diff[0]));
+    }
+    const QString &longer = a.size() > b.size() ? a : b;
+    const QString &shorter = a.size() > b.size() ? b : a;
+    if (longer.size() != shorter.size() + 1)
+        return false;
+    for (qsizetype i = 0; i < longer.size(); ++i)
+        if (QString(longer).remove(i, 1) == shorter)
+            return true;
+    return false;
+}
+
+} // namespace
+
+SourcePlace::Outline::Outline(const QStringList &lines)
+{
+    struct Open
+    {
+        int line;      // of the "{"
+        int head;      // the line that opens the block: the "{"'s, or the one above a lone "{"
+        int indent;    // of the "{"'s line
+        QString what;  // "for", "if", "函数 main"…
+    };
+    QList<QList<Token>> rows;
+    CSource::State state = CSource::Code;
+    for (qsizetype l = 0; l < lines.size(); ++l)
+        rows.append(CSource::tokens(lines.at(l), &state, int(l) + 1));
+    // Where a block's body, indented deeper than its "{", ends; a body not indented at all
+    // shows nothing, and the "}" goes where the trouble shows (until).
+    const auto firstCodeLineAfter = [&](const Open &o, int until) {
+        bool indented = false;
+        for (int m = o.line + 1; m <= until && m <= lines.size(); ++m) {
+            if (rows.at(m - 1).isEmpty())
+                continue;
+            if (indentOf(lines.at(m - 1)) > o.indent)
+                indented = true;
+            else
+                return indented ? m : until;
+        }
+        return until;
+    };
+    QList<Open> stack;
+    int opens = 0, closes = 0;
+    std::optional<QPair<Open, int>> unclosed; // the block and the line its "}" goes before
+    for (int l = 1; l <= lines.size(); ++l) {
+        const QList<Token> &row = rows.at(l - 1);
+        for (qsizetype t = 0; t < row.size(); ++t) {
+            const QString &tok = row.at(t).text;
+            if (tok == u"{") {
+                ++opens;
+                int head = l;
+                qsizetype upTo = t;
+                // A lone "{": what opens it is on the code line above, unless that line ends a
+                // statement or a block of its own (then the "{" opens a bare block).
+                if (t == 0)
+                    for (int h = l - 1; h >= 1; --h)
+                        if (!rows.at(h - 1).isEmpty()) {
+                            const QString &end = rows.at(h - 1).last().text;
+                            if (end != u";" && end != u"{" && end != u"}") {
+                                head = h;
+                                upTo = rows.at(h - 1).size();
+                            }
+                            break;
+                        }
+                const QList<Token> &headRow = rows.at(head - 1);
+                Open o{l, head, indentOf(lines.at(l - 1)), QString()};
+                if (upTo > 0)
+                    o.what = headRow.first().text;
+                if (stack.isEmpty()) {
+                    Function f;
+                    for (qsizetype h = 0; h + 1 < upTo; ++h)
+                        if (headRow.at(h).kind == Kind::Name && headRow.at(h + 1).text == u"(") {
+                            f.name = headRow.at(h).text;
+                            break;
+                        }
+                    if (!f.name.isEmpty()) {
+                        f.head = head;
+                        f.open = l;
+                        f.close = int(lines.size()) + 1;
+                        m_functions.append(f);
+                        o.what = QStringLiteral("函数 ") + f.name;
+                    }
+                }
+                stack.append(o);
+            } else if (tok == u"}") {
+                ++closes;
+                // A "}" further left than the "{" on top closes an outer block: the top one
+                // was never closed, and its "}" belongs where its body's indentation ends.
+                // In a run of "}" starting the line ("}}}"), the last one is the one aligned.
+                const int indent = indentOf(lines.at(l - 1));
+                bool aligned = true;
+                for (qsizetype u = 0; u <= t && aligned; ++u)
+                    aligned = row.at(u).text == u"}";
+                aligned = aligned && (t + 1 == row.size() || row.at(t + 1).text != u"}");
+                while (aligned && stack.size() >= 2 && stack.last().indent > indent) {
+                    if (!unclosed)
+                        unclosed = qMakePair(stack.last(), firstCodeLineAfter(stack.last(), l));
+                    stack.removeLast();
+                }
+                if (!stack.isEmpty()) {
+                    stack.removeLast();
+                    if (stack.isEmpty() && !m_functions.isEmpty() && m_functions.last().close > l)
+                        m_functions.last().close = l;
+                }
+            }
+        }
+    }
+    if (opens > closes && !stack.isEmpty() && !unclosed) {
+        const Open &o = stack.last();
+        unclosed = qMakePair(o, firstCodeLineAfter(o, int(lines.size()) + 1));
+    }
+    if (opens > closes && unclosed) {
+        const auto &[o, before] = *unclosed;
+        m_facts += fact(QStringLiteral("未闭合行"), QString::number(o.head))
+            + fact(QStringLiteral("未闭合首"), o.what.isEmpty() ? QStringLiteral("{") : o.what)
+            + fact(QStringLiteral("补在"),
+                   before > lines.size() ? QStringLiteral("末尾") : QString::number(before));
+    }
+
+    if (std::none_of(m_functions.cbegin(), m_functions.cend(),
+                     [](const Function &f) { return f.name == u"main"; })) {
+        for (const Function &f : std::as_const(m_functions))
+            if (almost(f.name.toLower(), QStringLiteral("main"))) {
+                m_facts += fact(QStringLiteral("像main"), f.name)
+                    + fact(QStringLiteral("像main行"), QString::number(f.head));
+                break;
+            }
+    }
+}
+
+QString SourcePlace::Outline::functionFacts(int line) const
+{
+    for (const Function &f : m_functions)
+        if (f.open <= line && line <= f.close)
+            return fact(QStringLiteral("所在函数"), f.name)
+                + fact(QStringLiteral("函数开头"), QString::number(f.open));
+    return {};
 }

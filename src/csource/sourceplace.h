@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,11 +12,43 @@ namespace SourcePlace {
 
 // "\t名=值" pairs, in this order where known:
 //   前=the token before the place, 前类=its kind (字符串, 字符, 名字, 数, 符号), 前行=its line;
-//   后=the token at the place on its line; 行首=the line's first token;
+//   后=the token at the place on its line, 后后=the token after it on that line;
+//   行首=the line's first token;
 //   括号=how many more "(" than ")" the named line holds in its code; 括号内分号=how many ";"
 //   it holds inside brackets;
-//   函数=the function whose call's parentheses hold the place, 参数1=…参数N= its arguments.
+//   函数=the function whose call's parentheses hold the place, 参数1=…参数N= its arguments;
+//   for分号=, for逗号=: the ";" and "," between the parts of a for header on the line.
 // Strings and comments are skipped when counting; a tab in a value becomes a space.
 QString facts(const QStringList &lines, const SourcePosition &at);
+
+// What the whole source shows, read once per build: the function around each line, the block a
+// missing "}" leaves open, a misspelt main.
+class Outline
+{
+public:
+    Outline() = default;
+    explicit Outline(const QStringList &lines);
+
+    // "\t名=值" pairs about the file as a whole, where known:
+    //   未闭合行=the line whose "{" has no "}" (by the braces' indentation), 未闭合首=what opens
+    //   there ("for", "if", "函数 main"…), 补在=the line before which the "}" goes (末尾: at
+    //   the end); 像main=a function named almost main, 像main行=its line.
+    QString facts() const { return m_facts; }
+
+    // "\t所在函数=…\t函数开头=N" for the function whose body holds the line: its name and the
+    // line of its "{"; empty outside every function.
+    QString functionFacts(int line) const;
+
+private:
+    struct Function
+    {
+        QString name;
+        int head = 0;  // the line of its name
+        int open = 0;  // the line of its "{"
+        int close = 0; // the line of its "}", or past the end
+    };
+    QList<Function> m_functions;
+    QString m_facts;
+};
 
 } // namespace SourcePlace

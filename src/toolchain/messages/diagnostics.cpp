@@ -101,15 +101,22 @@ bool HintTable::load(const QString &path)
 void HintTable::setSource(const QString &text)
 {
     m_source = TextFile::splitLines(text);
+    m_outline = SourcePlace::Outline(m_source);
     m_sourceSet = true;
+}
+
+QString HintTable::subject(const QString &message) const
+{
+    QString out = message;
+    if (const std::optional<SourcePosition> at = Diagnostics::position(message))
+        out += SourcePlace::facts(m_source, *at) + m_outline.functionFacts(at->line);
+    // A linker message names no line: what the file as a whole shows still tells where to look.
+    return out + m_outline.facts();
 }
 
 QString HintTable::explanation(const QString &message) const
 {
-    // Patterns see the message, then what the source holds where it points.
-    QString subject = message;
-    if (const std::optional<SourcePosition> at = Diagnostics::position(message))
-        subject += SourcePlace::facts(m_source, *at);
+    const QString subject = this->subject(message);
     for (const Rule &rule : m_rules) {
         const QRegularExpressionMatch m = rule.pattern.match(subject);
         if (m.hasMatch())
@@ -123,8 +130,10 @@ QString HintTable::explain(const QString &messages)
     if (m_rules.isEmpty())
         return messages;
     // The table lives in the workspace, beside the temp.c the messages are about.
-    if (!m_sourceSet && !m_tableDir.isEmpty())
+    if (!m_sourceSet && !m_tableDir.isEmpty()) {
         TextFile::readLines(m_tableDir + SourceFile::name(), &m_source);
+        m_outline = SourcePlace::Outline(m_source);
+    }
     const QStringList lines = messages.split(QStringLiteral("\r\n"));
     QString out = lines.first(); // before the first line break: nothing
     // The compiler often says one thing twice for one line (a warning and an error, a note

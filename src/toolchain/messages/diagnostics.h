@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csource/sourceplace.h"
 #include "csource/sourceposition.h"
 
 #include <QList>
@@ -41,8 +42,12 @@ public:
     QString explain(const QString &messages);
 
     // The explanation for one message line; empty when no pattern matches. A pattern is matched
-    // against the message followed by what the source holds where it points (SourcePlace::facts).
+    // against subject(message).
     QString explanation(const QString &message) const;
+
+    // The message followed by what the source holds where it points (SourcePlace::facts), the
+    // function around that place, and what the whole source shows (SourcePlace::Outline).
+    QString subject(const QString &message) const;
 
 private:
     struct Rule
@@ -54,5 +59,6 @@ private:
     QString m_problem;
     QString m_tableDir;
     QStringList m_source;
+    SourcePlace::Outline m_outline;
     bool m_sourceSet = false;
 };
