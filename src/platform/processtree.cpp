@@ -12,7 +12,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ctime>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -30,17 +29,6 @@ void childSetup(bool newSession)
 
 namespace {
 
-// Far beyond what any machine forks in a millisecond: the bound on how soon the process
-// numbers could come round past a mark.
-constexpr qint64 kForksPerMs = 1000;
-
-qint64 monotonicMs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 qint64 readNumber(const char *path)
 {
     char text[32] = {};
@@ -54,6 +42,33 @@ qint64 readNumber(const char *path)
     char *end = nullptr;
     const long long value = std::strtoll(text, &end, 10);
     return end == text ? -1 : qint64(value);
+}
+
+// How many processes and threads the system has started since it booted: every process
+// number handed out since a mark comes from one of them.
+qint64 forksSinceBoot()
+{
+    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    QByteArray text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+    }
+    ::close(fd);
+    const qsizetype at = text.indexOf("\nprocesses ");
+    if (at < 0)
+        return -1;
+    char *end = nullptr;
+    const char *digits = text.constData() + at + 11;
+    const long long value = std::strtoll(digits, &end, 10);
+    return end == digits ? -1 : qint64(value);
 }
 
 // Whether /proc numbers processes as this process sees them (not another namespace's).
@@ -104,8 +119,9 @@ int killTagged(const QByteArray &wanted, const Mark &since)
         qint64 last = -1;
         if (recent) {
             last = readNumber("/proc/sys/kernel/ns_last_pid");
-            const qint64 elapsed = monotonicMs() - since.takenMs;
-            recent = last >= 0 && elapsed >= 0 && elapsed * kForksPerMs < since.pidMax;
+            const qint64 forks = forksSinceBoot() - since.forks;
+            // Fewer new processes than numbers: the numbers cannot have come round past the mark.
+            recent = last >= 0 && since.forks >= 0 && forks >= 0 && forks < since.pidMax / 2;
         }
         // Numbered since the mark, counting on past pid_max back from the lowest numbers.
         const auto sinceMark = [&](qint64 pid) {
@@ -141,7 +157,7 @@ int killTagged(const QByteArray &wanted, const Mark &since)
 Mark mark()
 {
     Mark m;
-    m.takenMs = monotonicMs();
+    m.forks = forksSinceBoot();
     m.pidMax = readNumber("/proc/sys/kernel/pid_max");
     m.lastPid = m.pidMax > 0 ? readNumber("/proc/sys/kernel/ns_last_pid") : -1;
     return m;
