@@ -21,6 +21,7 @@
 // asks for a definition or for a brace somewhere before).
 #include "platform/textfile.h"
 #include "toolchain/messages/diagnostics.h"
+#include "toolchain/workspace.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -282,6 +283,8 @@ QString build(const QString &script, const Case &c, const QString &cacheDir)
     p.setWorkingDirectory(bin);
     p.start(QStringLiteral("/bin/sh"), {QStringLiteral("work.sh"), QStringLiteral("run")});
     p.waitForFinished(60000);
+    // A script that keeps the compiler's raw words has them tagged as a build would.
+    Workspace(bin).writeMessages();
     QStringList lines;
     TextFile::readLines(bin + QStringLiteral("errors"), &lines);
     if (!cached.isEmpty())

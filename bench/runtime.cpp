@@ -34,7 +34,7 @@ QString twoHundredLines()
     QString s = QStringLiteral("#include <stdio.h>\n#include <string.h>\n\n");
     for (int f = 0; f < 18; ++f)
         s += QStringLiteral("int step%1(int *a, int n)\n{\n    int i, s = 0;\n"
-                            "    for (i = 0; i < n; i++) {\n        a[i] = a[i] * %2 + i;\n"
+                            "    for (i = 0; i < n; i++) {\n        a[i] = (a[i] * %2 + i) % 1000;\n"
                             "        s += a[i] % 7;\n    }\n    if (s > 100)\n        s -= 100;\n"
                             "    return s;\n}\n")
                  .arg(f)
@@ -108,9 +108,15 @@ int main(int argc, char *argv[])
     RichTextBox *rt1 = need<RichTextBox>(&window, "rt1");
     RichTextBox *tx1 = need<RichTextBox>(&window, "tx1");
 
-    const QList<QPair<const char *, QString>> programs{{"hello world", kHello},
-                                                       {"200 lines", twoHundredLines()}};
-    for (const auto &[name, source] : programs) {
+    struct Program
+    {
+        const char *name;
+        QString source;
+        QString output; // what a clean run to its end prints
+    };
+    const QList<Program> programs{{"hello world", kHello, QStringLiteral("Hello, world!")},
+                                  {"200 lines", twoHundredLines(), QStringLiteral("sum = ")}};
+    for (const auto &[name, source, output] : programs) {
         rt1->setText(QString(source).replace(u'\n', QStringLiteral("\r\n")));
         QFile c(plainFolder.filePath(QStringLiteral("prog.c")));
         c.open(QIODevice::WriteOnly);
@@ -119,7 +125,9 @@ int main(int argc, char *argv[])
         const qsizetype before = tx1->Text().size();
         f9(runExe, buildRun); // warm the compiler's files and the check helper
         const QString shown = tx1->Text().mid(before);
-        if (!shown.contains(QStringLiteral("运行结果")) || shown.contains(QStringLiteral("错误"))) {
+        // A clean run to its end: a program the checks stop measures the debugger instead.
+        if (!shown.contains(QStringLiteral("运行结果")) || shown.contains(QStringLiteral("错误"))
+            || !shown.contains(output)) {
             std::fprintf(stderr, "F9 on %s did not run:%s\n", name, qPrintable(shown));
             return 1;
         }

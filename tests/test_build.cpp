@@ -36,13 +36,15 @@ const int kRunLimitMs = 30000;
 // A program folder with the shipped scripts, and the window working in it.
 struct Program
 {
-    // A folder name that quoting or a pattern in the scripts could trip over.
-    ProgramFolder dir{QDir::tempPath() + QStringLiteral("/wrenpad [x] a|b XXXXXX")};
+    ProgramFolder dir;
     std::unique_ptr<frmmain> w;
     std::unique_ptr<Parts> ui;
     QString start;
 
-    explicit Program(bool withBin = true)
+    // By default a folder name that quoting or a pattern in the scripts could trip over.
+    explicit Program(bool withBin = true,
+                     const QString &name = QStringLiteral("wrenpad [x] a|b XXXXXX"))
+        : dir(QDir::tempPath() + u'/' + name)
     {
         if (withBin) {
             // The runtime checks and their explanations are test_runtime's: here a run ends
@@ -119,6 +121,7 @@ private slots:
     void stopEndsTheWholeRun();
     void stopEndsTheBuild();
     void twoWindowsOneWorkspace();
+    void anyFolderName();
     void terminalRunTakesTypedInput();
     void endlessCompilerMessageArrivesInPieces();
     void workspaceProblemsAreReported_data();
@@ -566,6 +569,52 @@ void TestBuild::terminalRunTakesTypedInput()
                             kRunLimitMs));
     QVERIFY(p.waitIdle());
     QCOMPARE(runProcessesLeft(), 0);
+}
+
+// A line break, "[", "$", "'" and spaces in the program folder's path: F9 with the runtime
+// checks and F5 work there, and the compiler's messages name temp.c without the folder.
+void TestBuild::anyFolderName()
+{
+    Program p(true, QStringLiteral("a [1]$x 'q'\nb XXXXXX"));
+    // The shipped work.sh, its runtime checks on.
+    for (const char *file : {"work.sh", "runcheck.c", "runtime.txt"}) {
+        QFile::remove(p.bin() + QLatin1String(file));
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + file), p.bin() + QLatin1String(file)));
+    }
+    const QString folder = QDir(p.bin()).canonicalPath();
+    QVERIFY(folder.contains(u'\n'));
+
+    // A textbook main: its note, then the run.
+    p.ui->rt1->setText(QStringLiteral("#include <stdio.h>\r\nmain()\r\n{\r\n    puts(\"ran\");\r\n    return 0;\r\n}\r\n"));
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(p.waitIdle());
+    QString shown = p.appended();
+    QVERIFY2(shown.startsWith(QStringLiteral("\r\ntemp.c:2:1: 注意 warning: return type defaults to ‘int’ [-Wimplicit-int]")),
+             qPrintable(shown));
+    QVERIFY2(shown.endsWith(kCompiled + kRunResult + "\r\nran\r\n"), qPrintable(shown));
+
+    // The linker names the source with its folder; the pane without it.
+    p.start = p.ui->tx1->Text();
+    p.ui->rt1->setText(QStringLiteral("int foo(void);\r\n\r\nint main(void)\r\n{\r\n    return foo();\r\n}\r\n"));
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(p.waitIdle());
+    shown = p.appended();
+    QVERIFY2(shown.contains(QStringLiteral("\r\ntemp.c:5: 未定义 undefined reference to `foo'")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("a [1]")) && !shown.contains(QStringLiteral("\nb ")), qPrintable(shown));
+
+    // F5 writes the chosen program, which runs.
+    p.start = p.ui->tx1->Text();
+    p.ui->rt1->setText(mainWith(QStringLiteral("    puts(\"built\");")));
+    ModalUser user({p.path(QStringLiteral("x.exe"))});
+    p.ui->Menu_Compile->trigger();
+    QVERIFY(p.waitIdle());
+    // The pane shows the line break in the path as it shows any other.
+    QCOMPARE(p.appended(), kCompiled + "\r\n保存到"
+                               + p.path(QStringLiteral("x.exe")).replace(u'\n', QStringLiteral("\r\n")) + "\r\n");
+    QProcess built;
+    built.start(p.path(QStringLiteral("x.exe")), {});
+    QVERIFY(built.waitForFinished());
+    QCOMPARE(built.readAllStandardOutput(), QByteArray("built\n"));
 }
 
 void TestBuild::workspaceProblemsAreReported_data()

@@ -14,6 +14,7 @@
 #include "support/parts.h"
 #include "support/programfolder.h"
 #include "toolchain/buildrun.h"
+#include "toolchain/messages/compilermessages.h"
 #include "toolchain/messages/diagnostics.h"
 
 #include <QAction>
@@ -85,6 +86,8 @@ class TestDiagnostics : public QObject
 {
     Q_OBJECT
 private slots:
+    void compilerOutputTagged_data();
+    void compilerOutputTagged();
     void textbookMainRunsWithItsHint();
     void shippedHints_data();
     void shippedHints();
@@ -104,6 +107,90 @@ private slots:
     void nothingBuiltIsNoSuccess_data();
     void nothingBuiltIsNoSuccess();
 };
+
+void TestDiagnostics::compilerOutputTagged_data()
+{
+    // The compiler's words as gcc prints them in C.UTF-8, the side pass's, the source; the
+    // "errors" file's lines. The build folder is "/tmp/a [1]$'b\nc/".
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QByteArray>("sidePass");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("errors");
+    const QString hello = QStringLiteral("#include <stdio.h>\nint main(void)\n{\n    return 0;\n}\n");
+    QTest::newRow("clean") << QByteArray() << QByteArray() << hello << QStringList();
+    QTest::newRow("error, context lines dropped")
+        << QByteArray("In file included from temp.c:1:\n"
+                      "./defs.h:2:1: error: unknown type name \xe2\x80\x98" "flaot\xe2\x80\x99\n"
+                      "temp.c: In function \xe2\x80\x98main\xe2\x80\x99:\n"
+                      "temp.c:4:5: warning: implicit declaration of function \xe2\x80\x98prinf\xe2\x80\x99 [-Wimplicit-function-declaration]\n"
+                      "temp.c:4:5: note: include \xe2\x80\x98<stdio.h>\xe2\x80\x99 or provide a declaration\n"
+                      "temp.c:6:11: fatal error: nope.h: No such file or directory\n"
+                      "compilation terminated.\n")
+        << QByteArray("temp.c:9:1: warning: \xe2\x80\x98x\xe2\x80\x99 is used uninitialized [-Wuninitialized]\n")
+        << hello
+        << QStringList{"./defs.h:2:1: 错误 Error: unknown type name ‘flaot’",
+                       "temp.c:4:5: 警告 warning: implicit declaration of function ‘prinf’ [-Wimplicit-function-declaration]",
+                       "temp.c:4:5: 注意 note: include ‘<stdio.h>’ or provide a declaration",
+                       "temp.c:6:11: 错误 Error: nope.h: No such file or directory"};
+    // The folder (a line break in its name) goes from the linker's words.
+    QTest::newRow("linker, in a strange folder")
+        << QByteArray("/usr/bin/ld: /tmp/ccAsqHoi.o: in function `main':\n"
+                      "/tmp/a [1]$'b\nc/temp.c:4: undefined reference to `foo'\n"
+                      "/usr/bin/ld: cannot find -lnothing: No such file or directory\n"
+                      "collect2: error: ld returned 1 exit status\n")
+        << QByteArray() << hello
+        << QStringList{"temp.c:4: 未定义 undefined reference to `foo'",
+                       "ld: cannot find -lnothing: No such file or directory",
+                       "collect2: 错误 Error: ld returned 1 exit status"};
+    // A main without a type or a void main is a note; another function without a type, or
+    // "main(" in a comment or string of its line, stays a warning.
+    const QByteArray defaultsToInt = ": warning: return type defaults to \xe2\x80\x98int\xe2\x80\x99 [-Wimplicit-int]\n";
+    QTest::newRow("textbook main")
+        << QByteArray("temp.c:2:1" + defaultsToInt + "temp.c:3:1" + defaultsToInt
+                      + "temp.c:4:1" + defaultsToInt + "temp.c:6:1" + defaultsToInt
+                      + "temp.c:7:6: warning: return type of \xe2\x80\x98main\xe2\x80\x99 is not \xe2\x80\x98int\xe2\x80\x99 [-Wmain]\n")
+        << QByteArray() 
+        << QStringLiteral("/* main() in a comment\n f() */ main ()\nf(int n) { return n; }\n"
+                          "g() { return \"main(\"[0]; }\n/*\nmain()\n*/ void main()\n")
+        << QStringList{"temp.c:2:1: 注意 warning: return type defaults to ‘int’ [-Wimplicit-int]",
+                       "temp.c:3:1: 警告 warning: return type defaults to ‘int’ [-Wimplicit-int]",
+                       "temp.c:4:1: 警告 warning: return type defaults to ‘int’ [-Wimplicit-int]",
+                       "temp.c:6:1: 警告 warning: return type defaults to ‘int’ [-Wimplicit-int]",
+                       "temp.c:7:6: 注意 warning: return type of ‘main’ is not ‘int’ [-Wmain]"};
+    // The side pass adds the uninitialised reads it alone sees, once, and nothing else.
+    QTest::newRow("side pass")
+        << QByteArray("temp.c:5:5: warning: \xe2\x80\x98s\xe2\x80\x99 is used uninitialized [-Wuninitialized]\n")
+        << QByteArray("temp.c: In function \xe2\x80\x98main\xe2\x80\x99:\n"
+                      "temp.c:5:5: warning: \xe2\x80\x98s\xe2\x80\x99 is used uninitialized [-Wuninitialized]\n"
+                      "temp.c:7:9: warning: \xe2\x80\x98i\xe2\x80\x99 may be used uninitialized [-Wmaybe-uninitialized]\n"
+                      "temp.c:8:1: warning: control reaches end of non-void function [-Wreturn-type]\n")
+        << hello
+        << QStringList{"temp.c:5:5: 警告 warning: ‘s’ is used uninitialized [-Wuninitialized]",
+                       "temp.c:7:9: 警告 warning: ‘i’ may be used uninitialized [-Wmaybe-uninitialized]"};
+    QTest::newRow("Chinese words, no compiler")
+        << QByteArray("temp.c:3:5: error: \xe2\x80\x98\xe4\xb8\xad\xe6\x96\x87\xe2\x80\x99 undeclared (first use in this function)\n"
+                      "work.sh: error: 找不到C编译器 cc，请安装 gcc\n")
+        << QByteArray() << hello
+        << QStringList{"temp.c:3:5: 错误 Error: ‘中文’ undeclared (first use in this function)",
+                       "work.sh: 错误 Error: 找不到C编译器 cc，请安装 gcc"};
+}
+
+void TestDiagnostics::compilerOutputTagged()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QByteArray, sidePass);
+    QFETCH(QString, source);
+    QFETCH(QStringList, errors);
+    CompilerMessages::Raw raw{log, sidePass, {QStringLiteral("/tmp/a [1]$'b\nc/")}};
+    const QByteArray bytes =
+        CompilerMessages::fileBytes(CompilerMessages::lines(raw, source.split(u'\n')));
+    // GB18030, each line ended by CR LF.
+    QString expected;
+    for (const QString &line : errors)
+        expected += line + QStringLiteral("\r\n");
+    QCOMPARE(bytes, TextFile::encode(expected));
+    QCOMPARE(TextFile::decode(bytes), expected);
+}
 
 void TestDiagnostics::textbookMainRunsWithItsHint()
 {

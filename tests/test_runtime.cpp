@@ -175,12 +175,15 @@ struct Bin
     // work.sh MODE on the source; the build's messages.
     QString build(const QString &mode, const QByteArray &source = kFaults)
     {
+        const Workspace workspace(path());
+        workspace.clearBuild();
         writeBytes(path() + "temp.c", source);
         QProcess sh;
         sh.setWorkingDirectory(path());
         sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("work.sh"), mode});
         sh.waitForFinished(120000);
-        return TextFile::decode(readBytes(path() + "errors"));
+        workspace.writeMessages();
+        return TextFile::decode(readBytes(workspace.messages()));
     }
     bool checked() const { return readBytes(path() + "temp.exe").contains("__asan_init"); }
 };

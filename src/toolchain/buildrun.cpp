@@ -174,6 +174,10 @@ void BuildRun::buildEnded(Purpose purpose, const QString &verb, bool ran)
                         .arg(Limits::kBuildMs / 1000));
     if (!ran)
         return fail(QStringLiteral("无法%1：%2 不能启动。").arg(verb, Workspace::buildScript()));
+    // The compiler's raw words become the tagged "errors" every reader below expects.
+    QString error;
+    if (!ws.writeMessages(&error))
+        return fail(QStringLiteral("无法%1：不能写入 %2（%3）。").arg(verb, ws.messages(), error));
     QString messages;
     if (!ws.readMessages(&messages))
         return fail(QStringLiteral("无法%1：%2 没有写出编译信息（errors）。")

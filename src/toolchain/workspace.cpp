@@ -2,9 +2,11 @@
 
 #include "platform/launcher.h"
 #include "platform/textfile.h"
+#include "toolchain/messages/compilermessages.h"
 #include "toolchain/run/limits.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -43,8 +45,29 @@ QString Workspace::runScript()
 
 void Workspace::clearBuild() const
 {
-    for (const QString &path : {executable(), object(), messages()})
+    for (const QString &path : {executable(), object(), messages(), compilerLog(), sidePassLog(),
+                                uncheckedMarker()})
         QFile::remove(path);
+}
+
+bool Workspace::writeMessages(QString *error) const
+{
+    CompilerMessages::Raw raw;
+    if (!TextFile::readBytes(compilerLog(), &raw.log))
+        return true;
+    TextFile::readBytes(sidePassLog(), &raw.sidePass);
+    raw.folders << m_dir;
+    const QString physical = QFileInfo(m_dir).canonicalFilePath();
+    if (!physical.isEmpty())
+        raw.folders << physical + u'/';
+    QString source;
+    TextFile::readText(this->source(), &source);
+    const QStringList lines = CompilerMessages::lines(raw, TextFile::splitLines(source));
+    if (!TextFile::writeBytes(messages(), CompilerMessages::fileBytes(lines), error))
+        return false;
+    QFile::remove(compilerLog());
+    QFile::remove(sidePassLog());
+    return true;
 }
 
 void Workspace::clearRun() const

@@ -22,6 +22,9 @@ public:
     QString dir() const { return m_dir; }
     QString source() const { return m_dir + sourceName(); }
     QString messages() const { return m_dir + QStringLiteral("errors"); }
+    // The compiler's raw output as the build script keeps it, and its side pass's.
+    QString compilerLog() const { return m_dir + QStringLiteral("work.log"); }
+    QString sidePassLog() const { return m_dir + QStringLiteral("uninit.log"); }
     QString executable() const { return m_dir + QStringLiteral("temp.exe"); }
     QString object() const { return m_dir + QStringLiteral("temp.obj"); }
     QString runningMarker() const { return m_dir + QStringLiteral("Running"); }
@@ -53,6 +56,11 @@ public:
     QProcess *buildProcess(Command command, QObject *parent) const;
     // The program and arguments that start the run script, which starts the program.
     QStringList runCommand() const;
+
+    // Reads what the build script kept of the compiler's output, writes "errors" from it and
+    // removes it. Nothing to do (true) when the script kept none: a script of its own may
+    // write "errors" itself. False, with the reason, when "errors" cannot be written.
+    bool writeMessages(QString *error = nullptr) const;
 
     // Removes the build's outputs, and the run's too.
     void clearBuild() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/processtree.h"
 #include "toolchain/run/limits.h"
 
 #include <QByteArray>
@@ -127,6 +128,7 @@ private:
     QElapsedTimer m_clock;
     Result m_result;
     QString m_tag;             // the environment entry every process of this run carries
+    ProcessTree::Mark m_mark;  // the process numbers before the run began
     QStringDecoder m_decoder{"GB18030"};
     QString m_text;            // everything decoded so far
     bool m_ending = false;     // a cause of ours was chosen; the kill is on its way
