@@ -3,6 +3,7 @@
 #include "app/frmmain.h"
 #include "assist/clangformat.h"
 #include "assist/livecheck.h"
+#include "editing/calltips.h"
 #include "editing/checkmarks.h"
 #include "editing/colours.h"
 #include "editing/editorsettings.h"
@@ -42,7 +43,7 @@ struct Window
     {
         QDir(dir.path()).mkpath("bin");
         QDir(dir.path()).mkpath("function");
-        for (const char *name : {"work.sh", "hints.txt"})
+        for (const char *name : {"work.sh", "hints.txt", "calltips.txt"})
             QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + name),
                         dir.filePath(QStringLiteral("bin/") + name));
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
@@ -430,6 +431,71 @@ private slots:
         QCOMPARE(noted.size(), 1);
         QVERIFY(lastNote(win.ui->tx1).contains("找不到 clang-format"));
         QCOMPARE(rt1->Text(), QString("int main(void){return 0;}"));
+    }
+
+    void callPlace_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("parameter");
+        QTest::newRow("just opened") << "    scanf(" << "scanf" << 0;
+        QTest::newRow("second") << "    scanf(\"%d\", " << "scanf" << 1;
+        QTest::newRow("comma in a string") << "printf(\"a, b" << "printf" << 0;
+        QTest::newRow("inner call") << "printf(\"%f\", sqrt(x" << "sqrt" << 0;
+        QTest::newRow("inner call closed") << "printf(\"%f\", sqrt(x), " << "printf" << 2;
+        QTest::newRow("grouping bracket") << "pow(2, (a + " << "pow" << 1;
+        QTest::newRow("space before bracket") << "strlen (s" << "strlen" << 0;
+        QTest::newRow("closed") << "printf(\"x\");" << "" << 0;
+        QTest::newRow("no call") << "int a = (1 + " << "" << 0;
+    }
+    void callPlace()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, name);
+        QFETCH(int, parameter);
+        const CallTips::Place place = CallTips::placeIn(line);
+        QCOMPARE(place.name, name);
+        if (!name.isEmpty())
+            QCOMPARE(place.parameter, parameter);
+    }
+
+    // Every line of the shipped table is usable, and the first course's functions are there.
+    void callTable()
+    {
+        const QString path = QFINDTESTDATA("../dist/bin/calltips.txt");
+        QStringList lines;
+        QVERIFY(TextFile::readLines(path, &lines));
+        int entries = 0;
+        for (const QString &line : lines)
+            entries += !line.isEmpty() && !line.startsWith('#');
+        const QHash<QString, CallTips::Entry> table = CallTips::readTable(path);
+        QCOMPARE(table.size(), entries);
+        for (const char *name : {"printf", "scanf", "malloc", "strlen", "sqrt", "isdigit"})
+            QVERIFY2(table.contains(name), name);
+        QCOMPARE(table.value("scanf").parameters, (QStringList{"格式", "&变量…"}));
+    }
+
+    // Typing scanf( in the window shows its Chinese tip, the parameter being typed in bold;
+    // a function of the file shows its own parameter names.
+    void callTipsInWindow()
+    {
+        Window win;
+        RichTextBox *rt1 = win.editor();
+        auto *tips = part<CallTips>(win.w.get());
+        rt1->setText("int add(int a, int b)\r\n{\r\n    return a + b;\r\n}\r\nint main(void)\r\n{\r\n    \r\n}\r\n");
+        QTextCursor c(rt1->document()->findBlockByNumber(6));
+        c.movePosition(QTextCursor::EndOfBlock);
+        rt1->setTextCursor(c);
+        QTest::keyClicks(rt1, "scanf(");
+        QCOMPARE(tips->shown(), QString("scanf(<b><u>格式</u></b>, &amp;变量…)：按格式从键盘读入；变量前要加 &amp;（字符数组名前不加）"));
+        QTest::keyClicks(rt1, "\"%d %d\", &x, ");
+        QVERIFY(tips->shown().startsWith("scanf(格式, <b><u>&amp;变量…</u></b>)"));
+        QTest::keyClicks(rt1, "&y);");
+        QCOMPARE(tips->shown(), QString());
+        QTest::keyClicks(rt1, " add(1, ");
+        QCOMPARE(tips->shown(), QString("add(int a, <b><u>int b</u></b>)"));
+        tips->setEnabled(false);
+        QCOMPARE(tips->shown(), QString());
     }
 
     // The dialog turns colours and checks off, and the choice outlives the window.

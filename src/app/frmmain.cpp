@@ -8,6 +8,7 @@
 #include "document/recovery.h"
 #include "editing/autoindent.h"
 #include "editing/brackets.h"
+#include "editing/calltips.h"
 #include "editing/caretline.h"
 #include "editing/checkmarks.h"
 #include "editing/colours.h"
@@ -170,6 +171,7 @@ void frmmain::createSubsystems()
     connect(checkMarks, &CheckMarks::status, this, [this](const QString &text) {
         Label1->setText(QStringLiteral("程序状态：") + text);
     });
+    callTips = new CallTips(rt1, [this] { return binDir(); }, this);
     formatCode = new FormatCode(rt1, this);
     connect(formatCode, &FormatCode::note, pane, &MessagePane::note);
     applyEditorSettings();
@@ -599,6 +601,7 @@ void frmmain::applyEditorSettings()
     const EditorSettings settings = EditorSettings::load();
     colours->setEnabled(settings.colours);
     checkMarks->setEnabled(settings.liveChecks);
+    callTips->setEnabled(settings.callTips);
 }
 
 // A window-modal dialog, answered without holding the event loop.

@@ -8,6 +8,7 @@
 #include <array>
 
 class BuildRun;
+class CallTips;
 class CaretLine;
 class CheckMarks;
 class Colours;
@@ -122,6 +123,7 @@ private:
     Colours *colours;
     CheckMarks *checkMarks;
     FormatCode *formatCode;
+    CallTips *callTips;
     BuildRun *buildRun;
     SourceJump *sourceJump;
     Debugger *debugger;

@@ -221,7 +221,8 @@ Colours::Colours(RichTextBox *editor, QObject *parent)
     : QObject(parent), m_editor(editor), m_document(editor->document())
 {
     // Connected before any highlighter, so a text that has just grown huge is seen first.
-    connect(m_document, &QTextDocument::contentsChange, this, &Colours::follow);
+    connect(m_document, &QTextDocument::contentsChange, this,
+            [this](int from, int, int) { changed(from); });
     editor->viewport()->installEventFilter(this);
     follow();
 }
@@ -235,6 +236,13 @@ void Colours::setEnabled(bool on)
     m_enabled = on;
     follow();
     m_editor->viewport()->update();
+}
+
+void Colours::changed(int from)
+{
+    if (from <= m_topPosition)
+        m_topBlock = -1;
+    follow();
 }
 
 // Picks the whole-text highlighter or the lazy colouring for the text's present size.
@@ -301,12 +309,17 @@ void Colours::colourShown()
     if (!top.isValid())
         return;
     State state = CSource::Code;
-    if (m_enabled) {
+    if (m_enabled && top.blockNumber() == m_topBlock && top.position() == m_topPosition) {
+        state = m_topState; // a key on screen leaves the lines above as they were
+    } else if (m_enabled) {
         QTextBlock back = top;
         for (int i = 0; i < kLookBack && back.previous().isValid(); ++i)
             back = back.previous();
         for (; back != top; back = back.next())
             state = CSource::scanLine(back.text(), state, [](qsizetype) {});
+        m_topBlock = top.blockNumber();
+        m_topPosition = top.position();
+        m_topState = state;
     }
     const int bottom = m_editor->viewport()->height();
     for (QTextBlock block = top; block.isValid(); block = block.next()) {

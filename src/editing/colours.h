@@ -41,7 +41,7 @@ public:
     // Up to this many characters the whole text is coloured as it changes; above it only the
     // lines on screen are, with the comment state found by looking back kLookBack lines, so a
     // huge file never holds up opening or typing.
-    static constexpr int kWholeLimit = 256 * 1024;
+    static constexpr int kWholeLimit = 128 * 1024;
     static constexpr int kLookBack = 2000;
     // A longer line keeps the plain look: laying out thousands of coloured pieces would hold
     // the window.
@@ -64,6 +64,7 @@ protected:
 private:
     class Highlighter;
     void follow();
+    void changed(int from);
     void colourShown();
     void paintBlock(const QTextBlock &block, CSource::State start, bool on);
 
@@ -74,4 +75,8 @@ private:
     bool m_enabled = true;
     bool m_lazy = false;
     bool m_following = false;
+    // The comment state at the start of the top line on screen, while nothing above it changes.
+    int m_topBlock = -1;
+    int m_topPosition = -1;
+    CSource::State m_topState = CSource::Code;
 };

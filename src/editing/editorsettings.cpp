@@ -27,6 +27,7 @@ EditorSettings EditorSettings::load()
     EditorSettings s;
     s.colours = settings.value(QStringLiteral("editor/colours"), true).toBool();
     s.liveChecks = settings.value(QStringLiteral("editor/liveChecks"), true).toBool();
+    s.callTips = settings.value(QStringLiteral("editor/callTips"), true).toBool();
     return s;
 }
 
@@ -36,6 +37,7 @@ void EditorSettings::save() const
     QSettings &settings = *kept;
     settings.setValue(QStringLiteral("editor/colours"), colours);
     settings.setValue(QStringLiteral("editor/liveChecks"), liveChecks);
+    settings.setValue(QStringLiteral("editor/callTips"), callTips);
 }
 
 EditorSettingsDialog::EditorSettingsDialog(const EditorSettings &settings, QWidget *parent)
@@ -50,8 +52,12 @@ EditorSettingsDialog::EditorSettingsDialog(const EditorSettings &settings, QWidg
     m_liveChecks = new QCheckBox(QStringLiteral("输入时检查（停止输入片刻后，用波浪线标出错误和警告）"), this);
     m_liveChecks->setObjectName(QStringLiteral("liveChecks"));
     m_liveChecks->setChecked(settings.liveChecks);
+    m_callTips = new QCheckBox(QStringLiteral("函数提示（输入“函数名(”时显示参数和中文说明）"), this);
+    m_callTips->setObjectName(QStringLiteral("callTips"));
+    m_callTips->setChecked(settings.callTips);
     layout->addWidget(m_colours);
     layout->addWidget(m_liveChecks);
+    layout->addWidget(m_callTips);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -65,5 +71,6 @@ EditorSettings EditorSettingsDialog::chosen() const
     EditorSettings s;
     s.colours = m_colours->isChecked();
     s.liveChecks = m_liveChecks->isChecked();
+    s.callTips = m_callTips->isChecked();
     return s;
 }

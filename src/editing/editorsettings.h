@@ -10,6 +10,7 @@ struct EditorSettings
 {
     bool colours = true;
     bool liveChecks = true;
+    bool callTips = true;
 
     static EditorSettings load();
     void save() const;
@@ -26,4 +27,5 @@ public:
 private:
     QCheckBox *m_colours;
     QCheckBox *m_liveChecks;
+    QCheckBox *m_callTips;
 };
