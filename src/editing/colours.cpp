@@ -71,10 +71,16 @@ QList<QTextLayout::FormatRange> rangesOf(const QList<Colours::Span> &spans)
 }
 
 // In the lazy mode a coloured block remembers its text's revision and the state it started in,
-// so it is coloured again only when either changes.
-int stamp(const QTextBlock &block, State start)
+// so it is coloured again only when either changes, and the state it ended in, so the lines
+// after it need no second reading: revision << 2 | end << 1 | start.
+int stamp(const QTextBlock &block, State start, State end)
 {
-    return ((block.revision() & 0x3fffffff) << 1) | int(start);
+    return ((block.revision() & 0x1fffffff) << 2) | (int(end) << 1) | int(start);
+}
+
+bool stampFits(int stored, const QTextBlock &block, State start)
+{
+    return stored >= 0 && (stored & ~2) == stamp(block, start, CSource::Code);
 }
 
 } // namespace
@@ -278,7 +284,7 @@ void Colours::follow()
     }
 }
 
-void Colours::paintBlock(const QTextBlock &block, State start, bool on)
+CSource::State Colours::paintBlock(const QTextBlock &block, State start, bool on)
 {
     QTextLayout *layout = block.layout();
     if (!on) {
@@ -288,18 +294,23 @@ void Colours::paintBlock(const QTextBlock &block, State start, bool on)
             layout->clearFormats();
             m_document->markContentsDirty(block.position(), block.length());
         }
-        return;
+        return start;
     }
-    const int want = stamp(block, start);
-    if (block.userState() == want)
-        return;
-    State end;
+    const int stored = block.userState();
+    if (stampFits(stored, block, start))
+        return State((stored >> 1) & 1);
+    State end = start;
     const QString text = block.text();
-    layout->setFormats(text.size() <= kLongestColoured ? rangesOf(spans(text, start, &end))
-                                                       : QList<QTextLayout::FormatRange>());
+    QList<QTextLayout::FormatRange> ranges;
+    if (text.size() <= kLongestColoured)
+        ranges = rangesOf(spans(text, start, &end));
+    else
+        end = CSource::scanLine(text, start, [](qsizetype) {});
+    layout->setFormats(ranges);
     QTextBlock b = block;
-    b.setUserState(want);
+    b.setUserState(stamp(block, start, end));
     m_document->markContentsDirty(block.position(), block.length());
+    return end;
 }
 
 // Colours the lines on screen of a huge text, the comment state found by looking back.
@@ -325,9 +336,7 @@ void Colours::colourShown()
     for (QTextBlock block = top; block.isValid(); block = block.next()) {
         if (m_editor->blockRect(block).top() > bottom)
             break;
-        paintBlock(block, state, m_enabled);
-        if (m_enabled)
-            state = CSource::scanLine(block.text(), state, [](qsizetype) {});
+        state = paintBlock(block, state, m_enabled);
     }
 }
 

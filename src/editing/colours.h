@@ -66,7 +66,8 @@ private:
     void follow();
     void changed(int from);
     void colourShown();
-    void paintBlock(const QTextBlock &block, CSource::State start, bool on);
+    // Colours one line for its start state (or clears it when off); the state at its end.
+    CSource::State paintBlock(const QTextBlock &block, CSource::State start, bool on);
 
     RichTextBox *m_editor;
     QTextDocument *m_document;
