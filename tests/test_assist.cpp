@@ -233,6 +233,14 @@ private slots:
         rt1->setTextCursor(end);
         rt1->centerCursor();
         QTRY_COMPARE(colourRun(rt1->document()->findBlockByNumber(19000)).left(3), QString("ttt"));
+        // "/*" typed at its end opens a comment that runs through the next line; gone, gone.
+        QTest::keyClick(rt1, Qt::Key_End);
+        QTest::keyClicks(rt1, "/*");
+        QCOMPARE(colourRun(rt1->document()->findBlockByNumber(19000)).right(2), QString("cc"));
+        QTRY_COMPARE(colourRun(rt1->document()->findBlockByNumber(19001)).left(3), QString("ccc"));
+        QTest::keyClick(rt1, Qt::Key_Backspace);
+        QTest::keyClick(rt1, Qt::Key_Backspace);
+        QTRY_COMPARE(colourRun(rt1->document()->findBlockByNumber(19001)).left(3), QString("ttt"));
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         // The check while typing is skipped, and the status row says so.
         win.w->findChild<CheckMarks *>()->checkNow();

@@ -228,7 +228,7 @@ Colours::Colours(RichTextBox *editor, QObject *parent)
 {
     // Connected before any highlighter, so a text that has just grown huge is seen first.
     connect(m_document, &QTextDocument::contentsChange, this,
-            [this](int from, int, int) { changed(from); });
+            [this](int from, int removed, int added) { changed(from, removed, added); });
     editor->viewport()->installEventFilter(this);
     follow();
 }
@@ -244,11 +244,26 @@ void Colours::setEnabled(bool on)
     m_editor->viewport()->update();
 }
 
-void Colours::changed(int from)
+void Colours::changed(int from, int removed, int added)
 {
     if (from <= m_topPosition)
         m_topBlock = -1;
     follow();
+    // A key in a huge text: its line is coloured now, before the editor lays it out, so it is
+    // laid out once, as the whole-text highlighter does it; the rest waits for the paint.
+    if (!m_lazy || !m_enabled || added + removed > 4096)
+        return;
+    QTextBlock block = m_document->findBlock(from);
+    const QTextBlock previous = block.previous();
+    State start = CSource::Code;
+    if (previous.isValid()) {
+        const int stored = previous.userState();
+        if (stored < 0 || (stored >> 2) != (previous.revision() & 0x1fffffff))
+            return; // the line above was never coloured for its present text
+        start = State((stored >> 1) & 1);
+    }
+    for (const int end = from + added; block.isValid() && block.position() <= end; block = block.next())
+        start = paintBlock(block, start, true);
 }
 
 // Picks the whole-text highlighter or the lazy colouring for the text's present size.

@@ -64,7 +64,7 @@ protected:
 private:
     class Highlighter;
     void follow();
-    void changed(int from);
+    void changed(int from, int removed, int added);
     void colourShown();
     // Colours one line for its start state (or clears it when off); the state at its end.
     CSource::State paintBlock(const QTextBlock &block, CSource::State start, bool on);
