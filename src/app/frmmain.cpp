@@ -8,9 +8,14 @@
 #include "document/recovery.h"
 #include "editing/autoindent.h"
 #include "editing/brackets.h"
+#include "editing/calltips.h"
 #include "editing/caretline.h"
+#include "editing/checkmarks.h"
+#include "editing/colours.h"
 #include "editing/editmenu.h"
+#include "editing/editorsettings.h"
 #include "editing/findbox.h"
+#include "editing/formatcode.h"
 #include "editing/linelayout.h"
 #include "editing/linenumbers.h"
 #include "editing/sourcejump.h"
@@ -114,6 +119,7 @@ void frmmain::createSubsystems()
     autoIndent = new AutoIndent(rt1, this);
     brackets = new BracketMarks(rt1, this);
     findBox = new FindBox(rt1, this);
+    colours = new Colours(rt1, this);
 
     document = new Document({this, rt1, cmd1, kYellow}, this);
     connect(document, &Document::note, pane, &MessagePane::note);
@@ -158,6 +164,17 @@ void frmmain::createSubsystems()
     connect(buildRun, &BuildRun::buildStarted, sourceJump, &SourceJump::clearMark);
     // Each build's messages start under a line of their own.
     connect(buildRun, &BuildRun::buildStarted, pane, &MessagePane::separateBuild);
+
+    // The code as it is typed: checked in the background, formatted on request.
+    checkMarks = new CheckMarks(rt1, lineNumbers, colours, [this] { return binDir(); }, this);
+    connect(checkMarks, &CheckMarks::note, pane, &MessagePane::note);
+    connect(checkMarks, &CheckMarks::status, this, [this](const QString &text) {
+        Label1->setText(QStringLiteral("程序状态：") + text);
+    });
+    callTips = new CallTips(rt1, [this] { return binDir(); }, this);
+    formatCode = new FormatCode(rt1, this);
+    connect(formatCode, &FormatCode::note, pane, &MessagePane::note);
+    applyEditorSettings();
 
     debugger = new Debugger({rt1, lineNumbers}, buildRun, [this] { return binDir(); }, this);
     connect(debugger, &Debugger::note, pane, &MessagePane::note);
@@ -349,6 +366,12 @@ void frmmain::createEditMenu()
             findBox, &FindBox::openFind);
     addItem(mnuEdit, "mnuEditReplace", QStringLiteral("替换(&R)…"),
             QKeySequence(Qt::CTRL | Qt::Key_H), findBox, &FindBox::openReplace);
+    mnuEdit->addSeparator();
+    addItem(mnuEdit, "mnuEditFormat", QStringLiteral("格式化代码(&G)"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), formatCode,
+            &FormatCode::mnuEditFormat_Click);
+    addItem(mnuEdit, "mnuEditSettings", QStringLiteral("编辑器设置(&S)…"), {}, this,
+            &frmmain::mnuEditSettings_Click);
 }
 
 void frmmain::createToolsMenu()
@@ -571,6 +594,26 @@ void frmmain::setPaneHeight(float twips)
     const float outer = Twips::fromPixels(frameGeometry().height());
     m_controls.tx1.height = std::clamp(twips, kLeast, std::max(kLeast, outer - 1550 - kLeast));
     Form_Resize();
+}
+
+void frmmain::applyEditorSettings()
+{
+    const EditorSettings settings = EditorSettings::load();
+    colours->setEnabled(settings.colours);
+    checkMarks->setEnabled(settings.liveChecks);
+    callTips->setEnabled(settings.callTips);
+}
+
+// A window-modal dialog, answered without holding the event loop.
+void frmmain::mnuEditSettings_Click()
+{
+    auto *dialog = new EditorSettingsDialog(EditorSettings::load(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        dialog->chosen().save();
+        applyEditorSettings();
+    });
+    dialog->open();
 }
 
 // "name.c - " before the caption, "*" after the name while there are unsaved changes.

@@ -8,7 +8,10 @@
 #include <array>
 
 class BuildRun;
+class CallTips;
 class CaretLine;
+class CheckMarks;
+class Colours;
 class CommonDialog;
 class Debugger;
 class AutoIndent;
@@ -16,6 +19,7 @@ class BracketMarks;
 class Document;
 class EditMenu;
 class FindBox;
+class FormatCode;
 class Judge;
 class LineNumbers;
 class MessagePane;
@@ -74,6 +78,8 @@ private:
     void Form_Load(const QStringList &arguments);
     void Form_Resize();
     void showFileName(const QString &fileName);
+    void applyEditorSettings();
+    void mnuEditSettings_Click();
     void setPaneHeight(float twips);
 
     QString m_exeFolder;
@@ -114,6 +120,10 @@ private:
     AutoIndent *autoIndent;
     BracketMarks *brackets;
     FindBox *findBox;
+    Colours *colours;
+    CheckMarks *checkMarks;
+    FormatCode *formatCode;
+    CallTips *callTips;
     BuildRun *buildRun;
     SourceJump *sourceJump;
     Debugger *debugger;

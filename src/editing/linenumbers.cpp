@@ -2,7 +2,9 @@
 
 #include "platform/ui/richtextbox.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -12,6 +14,8 @@ const QColor LineNumbers::kNumber(112, 128, 168);      // muted blue-grey
 const QColor LineNumbers::kCaretNumber(216, 224, 255); // the caret's line stands out
 const QColor LineNumbers::kBreakpoint(230, 40, 40);     // a red dot, as every debugger has it
 const QColor LineNumbers::kCurrent(255, 200, 0);        // the line about to run: an amber arrow
+const QColor LineNumbers::kCheckError(255, 60, 60);      // as the wavy underline under the error
+const QColor LineNumbers::kCheckWarning(255, 160, 0);    // as a warning's underline
 
 namespace {
 
@@ -58,6 +62,30 @@ void LineNumbers::setMarks(std::function<int(int line)> marks)
     update();
 }
 
+void LineNumbers::setCheckMarks(std::function<int(int line)> marks,
+                                std::function<QString(int line)> tip)
+{
+    m_checkMarks = std::move(marks);
+    m_checkTip = std::move(tip);
+    update();
+}
+
+bool LineNumbers::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int line = numberAt(help->pos().y());
+        const QString tip = line > 0 && m_checkTip ? m_checkTip(line) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void LineNumbers::mousePressEvent(QMouseEvent *event)
 {
     const int line = numberAt(event->position().toPoint().y());
@@ -99,7 +127,12 @@ void LineNumbers::paintEvent(QPaintEvent *event)
             break;
         if (!block.isVisible() || r.bottom() < event->rect().top())
             continue;
-        painter.setPen(block.blockNumber() == caret ? kCaretNumber : kNumber);
+        const int check = m_checkMarks ? m_checkMarks(block.blockNumber() + 1) : NoCheck;
+        const QColor checkColour = check == CheckError ? kCheckError : kCheckWarning;
+        painter.setPen(check != NoCheck ? checkColour
+                                        : block.blockNumber() == caret ? kCaretNumber : kNumber);
+        if (check != NoCheck)
+            painter.fillRect(QRectF(width() - 3, r.top(), 3, r.height()), checkColour);
         // On the line's own baseline: a line holding Chinese can be taller than the others.
         const QString number = QString::number(block.blockNumber() + 1);
         const QTextLine line = block.layout()->lineCount() > 0 ? block.layout()->lineAt(0)

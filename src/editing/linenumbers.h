@@ -27,6 +27,13 @@ public:
     // What to mark beside a line (1-based); asked only for the lines on screen.
     void setMarks(std::function<int(int line)> marks);
 
+    // The checks while typing mark their lines apart from the debugger's marks: a bar beside
+    // the text and the number in the message's colour; hovering it shows tip(line).
+    enum CheckMark { NoCheck = 0, CheckWarning = 1, CheckError = 2 };
+    static const QColor kCheckError;
+    static const QColor kCheckWarning;
+    void setCheckMarks(std::function<int(int line)> marks, std::function<QString(int line)> tip);
+
     // Wide enough for the largest line number, whatever its digit count.
     int gutterWidth() const;
 
@@ -38,6 +45,7 @@ signals:
     void lineClicked(int line);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -51,4 +59,6 @@ private:
     int m_width = 0;
     int m_caretBlock = -1;
     std::function<int(int)> m_marks;
+    std::function<int(int)> m_checkMarks;
+    std::function<QString(int)> m_checkTip;
 };

@@ -29,7 +29,7 @@ public:
 
     // Extra highlights drawn over the text, one list per kind, so that features that mark
     // text (a line jumped to, a bracket pair, a found match) never clear each other's marks.
-    enum class Highlight { Line, Brackets, Search, Debug };
+    enum class Highlight { Line, Brackets, Search, Debug, Check };
     void setHighlights(Highlight kind, const QList<QTextEdit::ExtraSelection> &selections);
 
     // Zero-based line of a character position.

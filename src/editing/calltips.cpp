@@ -1,0 +1,196 @@
+#include "editing/calltips.h"
+
+#include "csource/csource.h"
+#include "platform/textfile.h"
+#include "platform/ui/richtextbox.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <optional>
+
+namespace {
+
+// A text this long is not searched for the student's functions at every key.
+constexpr int kLargestSearched = 256 * 1024;
+
+QStringList parametersOf(const QString &inside)
+{
+    QStringList out;
+    for (const QString &p : inside.split(u','))
+        if (!p.trimmed().isEmpty())
+            out << p.trimmed();
+    return out;
+}
+
+} // namespace
+
+QHash<QString, CallTips::Entry> CallTips::readTable(const QString &path)
+{
+    QHash<QString, Entry> table;
+    QStringList lines;
+    if (!TextFile::readLines(path, &lines))
+        return table;
+    static const QRegularExpression form(QStringLiteral("^([A-Za-z_]\\w*)\\((.*)\\)$"));
+    for (const QString &line : std::as_const(lines)) {
+        if (line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() < 2)
+            continue;
+        const QRegularExpressionMatch m = form.match(fields.at(1).trimmed());
+        if (!m.hasMatch() || m.captured(1) != fields.at(0).trimmed())
+            continue;
+        table.insert(m.captured(1), {m.captured(1), parametersOf(m.captured(2)),
+                                     fields.value(2).trimmed()});
+    }
+    return table;
+}
+
+QHash<QString, CallTips::Entry> CallTips::ownFunctions(const QString &text)
+{
+    // A definition or declaration at the start of a line: a type, the name, its parameters.
+    static const QRegularExpression definition(
+        QStringLiteral("^[ \\t]*(?:(?:static|extern|inline|const|unsigned|signed|struct|enum|long|short)\\s+)*"
+                       "[A-Za-z_]\\w*[\\s*]+([A-Za-z_]\\w*)\\s*\\(([^()]*)\\)\\s*(?:\\{.*|;)?\\s*$"),
+        QRegularExpression::MultilineOption);
+    static const QStringList notNames{QStringLiteral("if"), QStringLiteral("while"),
+                                      QStringLiteral("for"), QStringLiteral("switch"),
+                                      QStringLiteral("return"), QStringLiteral("sizeof")};
+    QHash<QString, Entry> found;
+    QRegularExpressionMatchIterator it = definition.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        if (notNames.contains(name))
+            continue;
+        QStringList parameters = parametersOf(m.captured(2));
+        if (parameters == QStringList{QStringLiteral("void")})
+            parameters.clear();
+        // A definition after a declaration wins: it carries the names the body uses.
+        found.insert(name, {name, parameters, QString()});
+    }
+    return found;
+}
+
+CallTips::Place CallTips::placeIn(QStringView line)
+{
+    QList<qsizetype> open;   // code "(" not yet closed
+    QList<int> commas;       // commas at each open bracket's own level
+    CSource::scanLine(line, CSource::Code, [&](qsizetype i) {
+        const QChar c = line[i];
+        if (c == u'(') {
+            open << i;
+            commas << 0;
+        } else if (c == u')' && !open.isEmpty()) {
+            open.removeLast();
+            commas.removeLast();
+        } else if (c == u',' && !commas.isEmpty()) {
+            ++commas.last();
+        }
+    });
+    // A string or comment still open at the caret leaves the call as it was.
+    while (!open.isEmpty()) {
+        qsizetype end = open.last();
+        while (end > 0 && line[end - 1].isSpace())
+            --end;
+        qsizetype start = end;
+        while (start > 0 && (line[start - 1] == u'_' || (line[start - 1].unicode() < 0x80 && line[start - 1].isLetterOrNumber())))
+            --start;
+        if (start < end && !line[start].isDigit())
+            return {line.mid(start, end - start).toString(), commas.last()};
+        // A bracket of grouping, not of a call: the call around it, if any.
+        open.removeLast();
+        commas.removeLast();
+    }
+    return {};
+}
+
+QString CallTips::tipText(const Entry &entry, int parameter)
+{
+    QStringList shown;
+    for (int i = 0; i < entry.parameters.size(); ++i) {
+        const QString p = entry.parameters.at(i).toHtmlEscaped();
+        // Past the last one, a "…" parameter goes on.
+        const bool current = i == parameter
+                             || (i == entry.parameters.size() - 1 && parameter > i
+                                 && entry.parameters.at(i).endsWith(u'…'));
+        shown << (current ? QStringLiteral("<b><u>%1</u></b>").arg(p) : p);
+    }
+    QString text = QStringLiteral("%1(%2)").arg(entry.name.toHtmlEscaped(), shown.join(QStringLiteral(", ")));
+    if (!entry.note.isEmpty())
+        text += QStringLiteral("：") + entry.note.toHtmlEscaped();
+    return text;
+}
+
+CallTips::CallTips(RichTextBox *editor, std::function<QString()> binDir, QObject *parent)
+    : QObject(parent), m_editor(editor), m_binDir(std::move(binDir)),
+      m_label(new QLabel(editor->viewport()))
+{
+    m_label->setObjectName(QStringLiteral("callTip"));
+    m_label->setTextFormat(Qt::RichText);
+    m_label->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ffffe1; color: #000000; border: 1px solid #808080; padding: 2px 4px; }"));
+    QFont font = m_label->font();
+    font.setFamily(QStringLiteral("宋体"));
+    font.setPointSizeF(10.5);
+    m_label->setFont(font);
+    m_label->hide();
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &CallTips::refresh);
+    connect(editor, &RichTextBox::Change, this, &CallTips::refresh);
+}
+
+void CallTips::setEnabled(bool on)
+{
+    m_enabled = on;
+    refresh();
+}
+
+QString CallTips::shown() const
+{
+    return m_label->isVisible() ? m_label->text() : QString();
+}
+
+void CallTips::refresh()
+{
+    const QTextCursor caret = m_editor->textCursor();
+    Place place;
+    if (m_enabled && !caret.hasSelection())
+        place = placeIn(QStringView(caret.block().text()).left(caret.positionInBlock()));
+    if (place.name.isEmpty()) {
+        m_label->hide();
+        return;
+    }
+    std::optional<Entry> entry;
+    QTextDocument *document = m_editor->document();
+    if (document->characterCount() <= kLargestSearched) {
+        const QHash<QString, Entry> own = ownFunctions(document->toPlainText());
+        if (own.contains(place.name))
+            entry = own.value(place.name);
+    }
+    if (!entry) {
+        if (!m_tableRead) { // read once, at the first call typed
+            m_table = readTable(m_binDir() + QStringLiteral("calltips.txt"));
+            m_tableRead = true;
+        }
+        if (m_table.contains(place.name))
+            entry = m_table.value(place.name);
+    }
+    if (!entry) {
+        m_label->hide();
+        return;
+    }
+    m_label->setText(tipText(*entry, place.parameter));
+    m_label->adjustSize();
+    // Under the caret's line, kept inside the editor.
+    const QRect at = m_editor->cursorRect(caret);
+    const int x = std::max(0, std::min(at.left(), m_editor->viewport()->width() - m_label->width()));
+    int y = at.bottom() + 2;
+    if (y + m_label->height() > m_editor->viewport()->height())
+        y = at.top() - m_label->height() - 2;
+    m_label->move(x, y);
+    m_label->show();
+    m_label->raise();
+}
