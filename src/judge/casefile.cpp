@@ -1,10 +1,11 @@
 #include "judge/casefile.h"
 
+#include "platform/textfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringList>
 
@@ -201,27 +202,32 @@ bool parse(const QByteArray &bytes, CaseSet *set, Problem *problem)
 
 bool load(const QString &path, CaseSet *set, Problem *problem)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    return load(path, set, problem, nullptr);
+}
+
+bool load(const QString &path, CaseSet *set, Problem *problem, QByteArray *bytes)
+{
+    QByteArray read;
+    if (bytes)
+        bytes->clear();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         *set = CaseSet();
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString error;
+    if (!TextFile::readBytes(path, &read, &error)) {
         if (problem)
-            *problem = {0, QStringLiteral("无法读取 %1（%2）").arg(path, file.errorString())};
+            *problem = {0, QStringLiteral("无法读取（%1）").arg(error)};
         return false;
     }
-    return parse(file.readAll(), set, problem);
+    if (bytes)
+        *bytes = read;
+    return parse(read, set, problem);
 }
 
 bool save(const QString &path, const CaseSet &set, QString *error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(format(set)) >= 0 && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return TextFile::writeBytes(path, format(set), error);
 }
 
 } // namespace CaseFile

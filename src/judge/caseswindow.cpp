@@ -87,8 +87,11 @@ CasesWindow::CasesWindow(CaseStore *store, QWidget *parent)
     chkListen->setObjectName(QStringLiteral("chkListen"));
     lblListen = new QLabel(this);
     lblListen->setObjectName(QStringLiteral("lblListen"));
+    // Problem names and file names come from outside: shown as they are, never as markup.
+    lblListen->setTextFormat(Qt::PlainText);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setWordWrap(true);
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -135,6 +138,7 @@ CasesWindow::CasesWindow(CaseStore *store, QWidget *parent)
             refresh();
         }
     });
+    connect(m_store, &CaseStore::stateChanged, this, &CasesWindow::fillStatus);
     connect(lstCases, &QListWidget::currentRowChanged, this, &CasesWindow::select);
     connect(txtInput, &QPlainTextEdit::textChanged, this, &CasesWindow::caseEdited);
     connect(txtExpected, &QPlainTextEdit::textChanged, this, &CasesWindow::caseEdited);
@@ -193,9 +197,15 @@ void CasesWindow::fillStatus()
     setWindowTitle(source.isEmpty() ? kCaption
                                     : kCaption + QStringLiteral(" - ") + QFileInfo(source).fileName());
     QString where;
-    if (!m_store->problem().isEmpty())
-        where = QStringLiteral("%1 %2，修改样例之前不会改写它。")
-                    .arg(QDir::toNativeSeparators(m_store->filePath()), m_store->problem());
+    const QString file = QDir::toNativeSeparators(m_store->filePath());
+    const QString copy = m_store->keptCopy();
+    if (!m_store->problem().isEmpty() && !copy.isEmpty())
+        where = QStringLiteral("%1 %2。修改样例时，它原来的内容先另存为 %3。")
+                    .arg(file, m_store->problem(), QDir::toNativeSeparators(copy));
+    else if (!m_store->problem().isEmpty())
+        where = QStringLiteral("%1 %2。能读取它之前，样例不会写入这个文件。").arg(file, m_store->problem());
+    else if (m_store->unsaved())
+        where = QStringLiteral("样例还没有保存到 %1").arg(file);
     else if (source.isEmpty())
         where = QStringLiteral("未命名的程序：样例在第一次保存时写到程序文件旁边。");
     else
