@@ -125,6 +125,7 @@ private slots:
     void runTests_data();
     void runTests();
     void stopEndsTheRuns();
+    void escapedProcessEndsWithTheCase();
 };
 
 void TestJudge::initTestCase()
@@ -814,6 +815,40 @@ void TestJudge::stopEndsTheRuns()
     QVERIFY2(pane.contains(QStringLiteral("样例 1：已停止")), qPrintable(pane));
     QVERIFY2(pane.contains(QStringLiteral("通过 0/2（已停止，其余 1 个样例没有运行）")), qPrintable(pane));
     QVERIFY(!pane.contains(QStringLiteral("样例 2")));
+}
+
+// A case's program that leaves behind a process of its own session and an empty environment:
+// the process ends with the case all the same.
+void TestJudge::escapedProcessEndsWithTheCase()
+{
+    Program p;
+    const QString pidFile = p.dir.filePath(QStringLiteral("escaped.pid"));
+    const QString source = QStringLiteral(
+        "#include <stdio.h>\n#include <unistd.h>\n#include <sys/wait.h>\n"
+        "int main(void)\n{\n"
+        "    pid_t middle = fork();\n"
+        "    if (middle == 0) {\n"
+        "        if (fork() == 0) {\n"
+        "            setsid();\n"
+        "            FILE *f = fopen(\"%1\", \"w\");\n"
+        "            fprintf(f, \"%d\", (int)getpid()); fclose(f);\n"
+        "            char *argv[] = {\"sleep\", \"600\", NULL}, *envp[] = {NULL};\n"
+        "            execve(\"/bin/sleep\", argv, envp);\n"
+        "        }\n"
+        "        _exit(0);\n"
+        "    }\n"
+        "    waitpid(middle, NULL, 0);\n"
+        "    while (access(\"%1\", R_OK) != 0) usleep(1000);\n"
+        "    printf(\"1\\n\");\n"
+        "    return 0;\n}\n").arg(pidFile);
+    CaseSet set;
+    set.cases = {{"", "1\n"}};
+    const QString pane = p.runTests(source, set);
+    QVERIFY2(pane.contains(QStringLiteral("通过 1/1")), qPrintable(pane));
+    const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(readBytes(pidFile));
+    QVERIFY(proc.size() > 6);
+    // Gone, and collected: no zombie left either.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(proc), 1000);
 }
 
 QTEST_MAIN(TestJudge)

@@ -87,6 +87,8 @@ private slots:
     void limitsEndTheRun_data();
     void limitsEndTheRun();
     void stopEndsEveryProcess();
+    void escapedProcessEndsWithTheRun_data();
+    void escapedProcessEndsWithTheRun();
     void beforeEndSeesTheProgram();
     void terminalTakesTypedInput();
     void windowShowsTheRunAndCloses();
@@ -209,6 +211,62 @@ void TestRunSession::stopEndsEveryProcess()
     QCOMPARE(result.end, End::Stopped);
     QCOMPARE(result.text, QStringLiteral("looping\n"));
     QCOMPARE(tagged(), 0);
+}
+
+// Double fork, a session of its own, then an exec with an empty environment: nothing left to
+// find it by but its ancestry, and it still ends with the run and is reaped.
+QByteArray escapingProgram(const QString &pidFile, const char *then)
+{
+    return program(("pid_t middle = fork();\n"
+                    "if (middle == 0) {\n"
+                    "    if (fork() == 0) {\n"
+                    "        setsid();\n"
+                    "        FILE *f = fopen(\"" + pidFile.toUtf8() + "\", \"w\");\n"
+                    "        fprintf(f, \"%d\", (int)getpid()); fclose(f);\n"
+                    "        char *argv[] = {\"sleep\", \"600\", NULL}, *envp[] = {NULL};\n"
+                    "        execve(\"/bin/sleep\", argv, envp);\n"
+                    "    }\n"
+                    "    _exit(0);\n"
+                    "}\n"
+                    "waitpid(middle, NULL, 0);\n"
+                    "while (access(\"" + pidFile.toUtf8() + "\", R_OK) != 0) usleep(1000);\n"
+                    "usleep(100000);\n"
+                    "printf(\"escaped\\n\");\n" + then).constData(),
+                   "#include <sys/wait.h>");
+}
+
+void TestRunSession::escapedProcessEndsWithTheRun_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("the program returns") << false;
+    QTest::newRow("the program is stopped") << true;
+}
+
+void TestRunSession::escapedProcessEndsWithTheRun()
+{
+    QFETCH(bool, stop);
+    Runner r;
+    const QString pidFile = r.dir.filePath(QStringLiteral("escaped.pid"));
+    const QString go = r.dir.filePath(QStringLiteral("go"));
+    const QByteArray then = stop ? QByteArray("for (;;) pause();")
+                                 : "while (access(\"" + go.toUtf8() + "\", R_OK) != 0) usleep(1000);\n"
+                                   "return 0;";
+    RunSession::Options o = r.options(escapingProgram(pidFile, then.constData()));
+    QString shown;
+    QObject::connect(&r.session, &RunSession::output, [&shown](const QString &t) { shown += t; });
+    r.session.start(o);
+    QVERIFY(QTest::qWaitFor([&] { return shown.contains(QStringLiteral("escaped")); }, 20000));
+    const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(readBytes(pidFile));
+    QVERIFY(QFileInfo::exists(proc));
+    QVERIFY(readBytes(proc + QStringLiteral("/cmdline")).startsWith("sleep"));
+    QVERIFY(!readBytes(proc + QStringLiteral("/environ")).contains("WRENPAD_RUN"));
+    if (stop)
+        r.session.stop();
+    else
+        writeBytes(go, "");
+    QVERIFY(r.finished.wait(5000));
+    // Gone within a second, and collected: no zombie left either.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(proc), 1000);
 }
 
 void TestRunSession::beforeEndSeesTheProgram()

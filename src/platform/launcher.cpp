@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -33,7 +34,13 @@ QProcess *scriptProcess(const QString &dir, const QString &script, QObject *pare
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
 #ifndef Q_OS_WIN
-    process->setChildProcessModifier([] { ProcessTree::childSetup(true); });
+    ProcessTree::prepareWatch();
+    process->setChildProcessModifier([] { ProcessTree::childSetupWatched(); });
+    QObject::connect(process, &QProcess::started, process, [process] { ProcessTree::own(process); });
+    // The watcher leaves within a moment of the script's end; as an adopted orphan it is
+    // Wrenpad's to collect.
+    QObject::connect(process, &QProcess::finished, process,
+                     [] { QTimer::singleShot(500, [] { ProcessTree::reapOrphans(); }); });
 #endif
     return process;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QProcessEnvironment>
+
+class QProcess;
 #include <QString>
 #include <QtGlobal>
 
@@ -13,10 +15,36 @@ namespace ProcessTree {
 // Async-signal-safe.
 void childSetup(bool newSession);
 
+// In a build script's child before exec: childSetup(true), and a small watcher process that
+// holds the read side of a pipe only Wrenpad writes to. When Wrenpad ends, killed or not, the
+// pipe closes and the watcher ends the script's whole process group, the compilers it started
+// included; it leaves by itself once that group is empty. prepareWatch() first, in Wrenpad.
+// Async-signal-safe.
+void prepareWatch();
+void childSetupWatched();
+
+// Makes Wrenpad the subreaper of what it starts (Linux): an orphan anywhere below one of its
+// processes becomes Wrenpad's child instead of init's, so a run's processes that left its group,
+// its session and its environment are still found. Once is enough; later calls do nothing.
+void adoptOrphans();
+
+// Collects the orphans Wrenpad adopted that have ended.
+void reapOrphans();
+
+// A process Wrenpad started itself (not an orphan it adopted), known until it has ended.
+void own(QProcess *process);
+void own(qint64 pid);
+
+// The system's clock for process start times, to pass as `since` below.
+qint64 now();
+
 // Kills the process group `leader` leads, and every process of this user whose environment
 // holds `entry` ("NAME=value"), again and again until none is left, so children that forked
-// meanwhile or left the group and session go too. Returns how many were killed.
-int kill(qint64 leader, const QString &entry);
+// meanwhile or left the group and session go too. With `since` (a now() taken when the run
+// started) also every process below `leader`, and every orphan Wrenpad adopted since then with
+// all below it: what a program cannot shed by leaving its group or emptying its environment.
+// The orphans killed are reaped. Returns how many were killed.
+int kill(qint64 leader, const QString &entry, qint64 since = -1);
 
 // The resident memory of a process in bytes; -1 when it cannot be read.
 qint64 residentBytes(qint64 pid);

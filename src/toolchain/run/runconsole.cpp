@@ -110,6 +110,7 @@ void RunConsole::startWindow(const QString &title)
     });
     m_startLimit->start(Limits::kWindowStartMs);
     m_terminal->start();
+    ProcessTree::own(m_terminal);
 }
 
 void RunConsole::relayConnected()

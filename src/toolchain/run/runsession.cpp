@@ -139,8 +139,12 @@ void RunSession::start(const Options &options)
             fail(QStringLiteral("%1 不能启动（%2）").arg(m_options.command.value(0),
                                                      m_process->errorString()));
     });
+    // Every orphan below the program becomes Wrenpad's, so none escapes the run's end.
+    ProcessTree::adoptOrphans();
+    m_since = ProcessTree::now();
     m_clock.start();
     m_process->start();
+    ProcessTree::own(m_process);
 }
 
 void RunSession::programStarted()
@@ -210,7 +214,7 @@ void RunSession::end(Result::End cause)
 
 void RunSession::killTree()
 {
-    ProcessTree::kill(pid(), m_tag);
+    ProcessTree::kill(pid(), m_tag, m_since);
 }
 
 void RunSession::processEnded(int exitCode, bool crashed)
@@ -228,7 +232,7 @@ void RunSession::processEnded(int exitCode, bool crashed)
             take(m_process->readAllStandardError(), true);
     }
     // Whatever the program left behind, a child in a session of its own too, ends with it.
-    ProcessTree::kill(0, m_tag);
+    ProcessTree::kill(0, m_tag, m_since);
 
     if (m_ending) {
         m_result.end = m_cause;

@@ -126,6 +126,7 @@ private:
     QTimer *m_memoryCheck;
     QElapsedTimer m_clock;
     Result m_result;
+    qint64 m_since = 0;        // when it started, by the clock of the system's process table
     QString m_tag;             // the environment entry every process of this run carries
     QStringDecoder m_decoder{"GB18030"};
     QString m_text;            // everything decoded so far

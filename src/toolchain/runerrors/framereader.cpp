@@ -1,5 +1,7 @@
 #include "toolchain/runerrors/framereader.h"
 
+#include "platform/processtree.h"
+
 #include "csource/sourcefile.h"
 #include "platform/launcher.h"
 
@@ -104,6 +106,7 @@ void FrameReader::read(qint64 pid, const QString &sourceName, int samples, int l
     });
     m_limit->start(limitMs);
     gdb->start();
+    ProcessTree::own(gdb);
 }
 
 void FrameReader::finish(const QString &error)
