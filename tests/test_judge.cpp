@@ -119,6 +119,7 @@ private slots:
     void casesFollowTheDocument();
     void casesChangedByAnotherProgram();
     void outsideTextIsPlain();
+    void hugeExpectedOutputStaysBounded();
     void untitledCasesInRecovery();
     void listener_data();
     void listener();
@@ -631,6 +632,55 @@ void TestJudge::casesChangedByAnotherProgram()
     CaseFile::Problem problem;
     QVERIFY(CaseFile::load(path, &onDisk, &problem));
     QCOMPARE(onDisk.cases, store->set().cases);
+}
+
+// A 50 MB expected output: compared as a stream, its difference shown as a window around the
+// first differing column, and in the cases window only its first KB, read-only.
+void TestJudge::hugeExpectedOutputStaysBounded()
+{
+    const QString line = QStringLiteral("1234567\n");
+    const QString huge = line.repeated(50 * 1024 * 1024 / line.size());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(Checker::compare(huge, huge), Verdict::Accepted);
+    QCOMPARE(Checker::compare(huge, QStringLiteral("1234567\n1234568\n")), Verdict::WrongAnswer);
+    const QStringList shown = Checker::difference(huge, QStringLiteral("1234567\n1234568\n"));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(shown.value(0).contains(QStringLiteral("第 2 行第 7 列起不同")), qPrintable(shown.join(u'\n')));
+    // One line of a million characters: a window of it, cut ends marked.
+    const QString wide = QString(1000000, u'a');
+    const QStringList cut = Checker::difference(wide + QStringLiteral("b\n"), wide + QStringLiteral("c\n"));
+    QVERIFY(cut.size() >= 4);
+    for (const QString &l : cut)
+        QVERIFY2(l.size() < 400, qPrintable(l.left(100)));
+    QVERIFY(cut[1].contains(QStringLiteral("…a")) && cut[2].endsWith(u'c'));
+    QVERIFY(cut[3].endsWith(u'^'));
+    QCOMPARE(cut[3].size(), cut[2].size()); // the mark under the differing character
+
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    Judge *judge = part<Judge>(&w);
+    CaseSet set;
+    set.cases = {{QStringLiteral("1\n"), huge}, {QStringLiteral("2\n"), QStringLiteral("3\n")}};
+    judge->store()->restore(set);
+    judge->Menu_Cases_Click();
+    CasesWindow *window = casesWindow(&w);
+    auto *list = part<QListWidget>(window, "lstCases");
+    auto *expected = part<QPlainTextEdit>(window, "txtExpected");
+    list->setCurrentRow(1);
+    clock.restart();
+    list->setCurrentRow(0);
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(expected->toPlainText(), huge.left(CasesWindow::kShownChars));
+    QVERIFY(expected->isReadOnly());
+    QVERIFY(part<QLabel>(window, "lblCut")->text().contains(QStringLiteral("只显示前 4 KB")));
+    // The input beside it is still edited; the expected output stays whole.
+    part<QPlainTextEdit>(window, "txtInput")->setPlainText(QStringLiteral("5\n"));
+    QCOMPARE(judge->store()->set().cases[0].input, QStringLiteral("5\n"));
+    QCOMPARE(judge->store()->set().cases[0].expected.size(), huge.size());
+    list->setCurrentRow(1);
+    QVERIFY(!expected->isReadOnly());
+    QVERIFY(part<QLabel>(window, "lblCut")->isHidden());
 }
 
 // A problem's name from the browser, markup and all, is shown as the characters it is.
