@@ -46,6 +46,7 @@ signals:
     void done(const QList<FrameReader::Frame> &frames, const QString &error);
 
 private:
+    static QString cannotStart(const QProcess *gdb);
     void finish(const QString &error);
 
     QPointer<QProcess> m_gdb;
