@@ -10,6 +10,7 @@
 #include "support/modaluser.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "platform/launcher.h"
 #include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 #include "toolchain/run/runend.h"
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -120,6 +122,7 @@ private slots:
     void oneCommandAtATime();
     void stopEndsTheWholeRun();
     void stopEndsTheBuild();
+    void killedWrenpadEndsTheBuild();
     void twoWindowsOneWorkspace();
     void anyFolderName();
     void terminalRunTakesTypedInput();
@@ -510,6 +513,42 @@ void TestBuild::stopEndsTheBuild()
     QCOMPARE(p.appended(), QStringLiteral("\r\n编译已被停止。"));
 }
 
+// This test program started as a Wrenpad that starts a build and is then killed.
+int startBuildAndWait(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Launcher::scriptProcess(QString::fromLocal8Bit(argv[2]), QStringLiteral("work.sh"), &app)->start();
+    return app.exec();
+}
+
+bool alive(qint64 pid)
+{
+    const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+// The build script dies with Wrenpad; what it started (the compilers, here two sleeps it
+// waits for) goes within a second too.
+void TestBuild::killedWrenpadEndsTheBuild()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath("work.sh"), "sleep 30 &\necho $! >one.pid\nsleep 31 &\necho $! >two.pid\nwait\n"));
+    QProcess wrenpad;
+    wrenpad.start(QCoreApplication::applicationFilePath(), {"--start-build-and-wait", dir.path()});
+    QVERIFY(wrenpad.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return !readBytes(dir.filePath("two.pid")).trimmed().isEmpty(); }, 10000));
+    const qint64 one = readBytes(dir.filePath("one.pid")).trimmed().toLongLong();
+    const qint64 two = readBytes(dir.filePath("two.pid")).trimmed().toLongLong();
+    QVERIFY(alive(one) && alive(two));
+    ::kill(pid_t(wrenpad.processId()), SIGKILL);
+    QVERIFY(wrenpad.waitForFinished());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(QTest::qWaitFor([&] { return !alive(one) && !alive(two); }, 1000));
+    qInfo("ended %lld ms after Wrenpad", clock.elapsed());
+}
+
 void TestBuild::twoWindowsOneWorkspace()
 {
     // Two windows of one program folder, as two Wrenpads would be: one workspace between them.
@@ -667,5 +706,8 @@ void TestBuild::endlessCompilerMessageArrivesInPieces()
     QCOMPARE(lines.join(QString()), QStringLiteral("temp.c:1: 警告 warning: ") + QString(1999999, u'a') + u'x');
 }
 
-QTEST_MAIN(TestBuild)
+QTEST_MAIN_WRAPPER(TestBuild,
+                   if (argc == 3 && qstrcmp(argv[1], "--start-build-and-wait") == 0)
+                       return startBuildAndWait(argc, argv);
+                   QTEST_MAIN_SETUP())
 #include "test_build.moc"

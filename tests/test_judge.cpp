@@ -28,8 +28,17 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpSocket>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -93,6 +102,8 @@ private slots:
     void fileProblems_data();
     void fileProblems();
     void fileSaveIsAtomicAndBeside();
+    void fileWriteFailsWhole_data();
+    void fileWriteFailsWhole();
 
     void paste_data();
     void paste();
@@ -105,12 +116,16 @@ private slots:
     void initTestCase();
     void windowPastesAndEdits();
     void casesFollowTheDocument();
+    void casesChangedByAnotherProgram();
+    void outsideTextIsPlain();
+    void hugeExpectedOutputStaysBounded();
     void untitledCasesInRecovery();
     void listener_data();
     void listener();
     void runTests_data();
     void runTests();
     void stopEndsTheRuns();
+    void escapedProcessEndsWithTheCase();
 };
 
 void TestJudge::initTestCase()
@@ -245,6 +260,71 @@ void TestJudge::fileSaveIsAtomicAndBeside()
     QVERIFY(!error.isEmpty());
     QVERIFY(CaseFile::load(path, &back, &problem));
     QCOMPARE(back.cases.size(), 1);
+}
+
+void TestJudge::fileWriteFailsWhole_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << "full disk" << "磁盘空间不足";
+    QTest::newRow("file size limit") << "file size limit" << "文件太大";
+}
+
+// A write that fails part-way leaves the old file whole, says why in the pane, and keeps the
+// cases pending; it fails even for root.
+void TestJudge::fileWriteFailsWhole()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("these failing targets are Linux fixtures");
+#else
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    QString mountPoint;
+    const rlimit noLimit{RLIM_INFINITY, RLIM_INFINITY};
+    const auto restore = qScopeGuard([&mountPoint, noLimit] {
+        setrlimit(RLIMIT_FSIZE, &noLimit);
+        if (!mountPoint.isEmpty())
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    });
+    if (target == QLatin1String("full disk")) {
+        folder = dir.filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkdir(folder));
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("cannot mount a small tmpfs here");
+        mountPoint = folder;
+    }
+    const QString source = folder + QStringLiteral("/a.c");
+    const QString path = CaseFile::pathFor(source);
+    CaseSet old;
+    old.cases = {{"1 2\n", "3\n"}};
+    QString error;
+    QVERIFY(CaseFile::save(path, old, &error));
+    const QByteArray oldBytes = readBytes(path);
+
+    CaseStore store;
+    QSignalSpy notes(&store, &CaseStore::note);
+    store.setSource(source, false);
+    QCOMPARE(store.set(), old);
+    if (target == QLatin1String("full disk")) {
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'f')) == 4096) {
+        }
+    } else {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, RLIM_INFINITY};
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    store.addCases({{QString(12000, u'7'), QStringLiteral("x\n")}});
+    QVERIFY(!store.flush());
+    QCOMPARE(readBytes(path), oldBytes);
+    QVERIFY(store.unsaved());
+    QVERIFY(!notes.isEmpty());
+    QCOMPARE(notes.last()[0].toString(),
+             QStringLiteral("测试用例保存失败：%1（%2）").arg(path, reason));
+#endif
 }
 
 void TestJudge::paste_data()
@@ -460,15 +540,19 @@ void TestJudge::casesFollowTheDocument()
     ui.mnuFileOpen->trigger();
     QCOMPARE(store->set().cases.size(), 1);
 
-    // A file that cannot be read is reported with its line and kept until a case changes.
+    // A file that cannot be read is reported with its line; its text is never lost: the first
+    // change copies it to a ".bak" beside it (an older copy kept), and the pane says where.
     const QString broken = dir.filePath(QStringLiteral("c.cases.txt"));
     const QByteArray bytes = "=== 输入 ===\n1\n=== 输入 ===\n";
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("c.c")), "int x;\n"));
     QVERIFY(writeBytes(broken, bytes));
+    QVERIFY(writeBytes(broken + QStringLiteral(".bak"), "older copy"));
     user.will({dir.filePath(QStringLiteral("c.c"))});
     ui.mnuFileOpen->trigger();
     QVERIFY2(ui.tx1->Text().contains(QStringLiteral("第 3 行：上一个样例缺少")), qPrintable(ui.tx1->Text()));
     QVERIFY(store->set().cases.isEmpty());
+    const QString copy = broken + QStringLiteral(".bak2");
+    QCOMPARE(store->keptCopy(), copy);
     store->setTimeLimit(store->set().timeLimitMs); // no change: nothing written
     store->flush();
     QCOMPARE(readBytes(broken), bytes);
@@ -476,6 +560,165 @@ void TestJudge::casesFollowTheDocument()
     store->flush();
     QVERIFY(CaseFile::load(broken, &onDisk, &problem));
     QCOMPARE(onDisk.cases.size(), 1);
+    QCOMPARE(readBytes(copy), bytes);
+    QCOMPARE(readBytes(broken + QStringLiteral(".bak")), QByteArray("older copy"));
+    QVERIFY2(ui.tx1->Text().contains(QStringLiteral("它原来的内容已另存为 ") + copy), qPrintable(ui.tx1->Text()));
+}
+
+// Another program's version of the case file is never written over unseen, and F6 runs the
+// cases on disk: the same two questions as the source's.
+void TestJudge::casesChangedByAnotherProgram()
+{
+    Program p;
+    ModalUser user;
+    CaseStore *store = p.judge->store();
+    const QString source = p.dir.filePath(QStringLiteral("sum.c"));
+    const QString path = CaseFile::pathFor(source);
+    QVERIFY(writeBytes(source, program("printf(\"%d\\n\", a + b);\n    return 0;").toUtf8()));
+    auto outside = [&path](const QVector<TestCase> &cases) {
+        CaseSet set;
+        set.cases = cases;
+        QVERIFY(writeBytes(path, CaseFile::format(set)));
+    };
+    auto runTests = [&p] {
+        const int before = p.ui->tx1->Text().size();
+        part<QAction>(p.w.get(), "Menu_RunTests")->trigger();
+        QTest::qWaitFor([&] { return !p.ui->buildRun->busy() && !p.ui->pane->arriving(); }, 60000);
+        return p.ui->tx1->Text().mid(before);
+    };
+    outside({{"1 2\n", "3\n"}});
+    user.will({source});
+    p.ui->mnuFileOpen->trigger();
+    QCOMPARE(store->set().cases, (QVector<TestCase>{{"1 2\n", "3\n"}}));
+
+    // Rewritten outside while the window is away: F6 judges the file's case, not the old one.
+    outside({{"4 4\n", "9\n"}});
+    user.will({});
+    QString pane = runTests();
+    QVERIFY2(pane.contains(QStringLiteral("样例 1：答案错误")) && pane.contains(QStringLiteral("期望：9")),
+             qPrintable(pane));
+    QCOMPARE(user.seen.size(), 0);
+
+    p.w->show();
+    p.w->activateWindow();
+    if (!QTest::qWaitForWindowActive(p.w.get()))
+        QSKIP("the platform does not activate windows");
+    // Unchanged here: the watch offers the file's version.
+    user.will({"yes"});
+    outside({{"5 5\n", "10\n"}});
+    QTRY_COMPARE(user.seen.size(), 1);
+    QCOMPARE(user.seen[0].text, Judge::kReloadQuestion);
+    QTRY_COMPARE(store->set().cases, (QVector<TestCase>{{"5 5\n", "10\n"}}));
+
+    // Changed on both sides: asked before writing, No the default and nothing written.
+    p.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.w.get()));
+    user.will({"no"});
+    store->addCases({{"6 6\n", "12\n"}});
+    outside({{"7 7\n", "14\n"}});
+    const QByteArray theirs = readBytes(path);
+    QTRY_COMPARE(user.seen.size(), 1);
+    QCOMPARE(user.seen[0].text, Judge::kOverwriteQuestion);
+    QCOMPARE(user.seen[0].defaultButton, QStringLiteral("否(&N)"));
+    QTest::qWait(2 * CaseStore::kSaveDelayMs);
+    QCOMPARE(readBytes(path), theirs);
+    QVERIFY(store->unsaved());
+    QCOMPARE(store->set().cases.size(), 2);
+    QCOMPARE(user.seen.size(), 1); // not asked again about the same version
+
+    // F6 asks again; Yes writes the window's cases and runs them.
+    user.will({"yes"});
+    pane = runTests();
+    QCOMPARE(user.seen.size(), 1);
+    QCOMPARE(user.seen[0].text, Judge::kOverwriteQuestion);
+    QVERIFY2(pane.contains(QStringLiteral("通过 2/2")), qPrintable(pane));
+    CaseSet onDisk;
+    CaseFile::Problem problem;
+    QVERIFY(CaseFile::load(path, &onDisk, &problem));
+    QCOMPARE(onDisk.cases, store->set().cases);
+}
+
+// A 50 MB expected output: compared as a stream, its difference shown as a window around the
+// first differing column, and in the cases window only its first KB, read-only.
+void TestJudge::hugeExpectedOutputStaysBounded()
+{
+    const QString line = QStringLiteral("1234567\n");
+    const QString huge = line.repeated(50 * 1024 * 1024 / line.size());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(Checker::compare(huge, huge), Verdict::Accepted);
+    QCOMPARE(Checker::compare(huge, QStringLiteral("1234567\n1234568\n")), Verdict::WrongAnswer);
+    const QStringList shown = Checker::difference(huge, QStringLiteral("1234567\n1234568\n"));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(shown.value(0).contains(QStringLiteral("第 2 行第 7 列起不同")), qPrintable(shown.join(u'\n')));
+    // One line of a million characters: a window of it, cut ends marked.
+    const QString wide = QString(1000000, u'a');
+    const QStringList cut = Checker::difference(wide + QStringLiteral("b\n"), wide + QStringLiteral("c\n"));
+    QVERIFY(cut.size() >= 4);
+    for (const QString &l : cut)
+        QVERIFY2(l.size() < 400, qPrintable(l.left(100)));
+    QVERIFY(cut[1].contains(QStringLiteral("…a")) && cut[2].endsWith(u'c'));
+    QVERIFY(cut[3].endsWith(u'^'));
+    QCOMPARE(cut[3].size(), cut[2].size()); // the mark under the differing character
+
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    Judge *judge = part<Judge>(&w);
+    CaseSet set;
+    set.cases = {{QStringLiteral("1\n"), huge}, {QStringLiteral("2\n"), QStringLiteral("3\n")}};
+    judge->store()->restore(set);
+    judge->Menu_Cases_Click();
+    CasesWindow *window = casesWindow(&w);
+    auto *list = part<QListWidget>(window, "lstCases");
+    auto *expected = part<QPlainTextEdit>(window, "txtExpected");
+    list->setCurrentRow(1);
+    clock.restart();
+    list->setCurrentRow(0);
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(expected->toPlainText(), huge.left(CasesWindow::kShownChars));
+    QVERIFY(expected->isReadOnly());
+    QVERIFY(part<QLabel>(window, "lblCut")->text().contains(QStringLiteral("只显示前 4 KB")));
+    // The input beside it is still edited; the expected output stays whole.
+    part<QPlainTextEdit>(window, "txtInput")->setPlainText(QStringLiteral("5\n"));
+    QCOMPARE(judge->store()->set().cases[0].input, QStringLiteral("5\n"));
+    QCOMPARE(judge->store()->set().cases[0].expected.size(), huge.size());
+    list->setCurrentRow(1);
+    QVERIFY(!expected->isReadOnly());
+    QVERIFY(part<QLabel>(window, "lblCut")->isHidden());
+}
+
+// A problem's name from the browser, markup and all, is shown as the characters it is.
+void TestJudge::outsideTextIsPlain()
+{
+    QTemporaryDir dir;
+    frmmain w(dir.path(), {});
+    Judge *judge = part<Judge>(&w);
+    const QString name = QStringLiteral("<h1><font color=red>A+B</font></h1><img src=\"%1\">")
+                             .arg(dir.filePath(QStringLiteral("x.png")));
+    CaseSet problem;
+    problem.title = name;
+    problem.cases = {{"1 2\n", "3\n"}};
+    emit judge->listener()->problemReceived(problem);
+    CasesWindow *window = casesWindow(&w);
+    QVERIFY(window);
+    auto *status = part<QLabel>(window, "lblStatus");
+    QVERIFY(status->text().contains(name));
+    const QList<QLabel *> labels = window->findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        if (label->text().contains(u'<'))
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(part<QLabel>(window, "lblListen")->textFormat() == Qt::PlainText);
+    // A message box quoting a file name takes it as text too.
+    ModalUser user({"ok"});
+    Qt::TextFormat format = Qt::AutoText;
+    user.beforeAnswering = [&format](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            format = box->textFormat();
+    };
+    QGuiApplication::clipboard()->setText(name);
+    part<QPushButton>(window, "cmdPaste")->click();
+    QCOMPARE(user.seen.size(), 1);
+    QCOMPARE(format, Qt::PlainText);
 }
 
 void TestJudge::untitledCasesInRecovery()
@@ -626,6 +869,40 @@ void TestJudge::stopEndsTheRuns()
     QVERIFY2(pane.contains(QStringLiteral("样例 1：已停止")), qPrintable(pane));
     QVERIFY2(pane.contains(QStringLiteral("通过 0/2（已停止，其余 1 个样例没有运行）")), qPrintable(pane));
     QVERIFY(!pane.contains(QStringLiteral("样例 2")));
+}
+
+// A case's program that leaves behind a process of its own session and an empty environment:
+// the process ends with the case all the same.
+void TestJudge::escapedProcessEndsWithTheCase()
+{
+    Program p;
+    const QString pidFile = p.dir.filePath(QStringLiteral("escaped.pid"));
+    const QString source = QStringLiteral(
+        "#include <stdio.h>\n#include <unistd.h>\n#include <sys/wait.h>\n"
+        "int main(void)\n{\n"
+        "    pid_t middle = fork();\n"
+        "    if (middle == 0) {\n"
+        "        if (fork() == 0) {\n"
+        "            setsid();\n"
+        "            FILE *f = fopen(\"%1\", \"w\");\n"
+        "            fprintf(f, \"%d\", (int)getpid()); fclose(f);\n"
+        "            char *argv[] = {\"sleep\", \"600\", NULL}, *envp[] = {NULL};\n"
+        "            execve(\"/bin/sleep\", argv, envp);\n"
+        "        }\n"
+        "        _exit(0);\n"
+        "    }\n"
+        "    waitpid(middle, NULL, 0);\n"
+        "    while (access(\"%1\", R_OK) != 0) usleep(1000);\n"
+        "    printf(\"1\\n\");\n"
+        "    return 0;\n}\n").arg(pidFile);
+    CaseSet set;
+    set.cases = {{"", "1\n"}};
+    const QString pane = p.runTests(source, set);
+    QVERIFY2(pane.contains(QStringLiteral("通过 1/1")), qPrintable(pane));
+    const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(readBytes(pidFile));
+    QVERIFY(proc.size() > 6);
+    // Gone, and collected: no zombie left either.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(proc), 1000);
 }
 
 QTEST_MAIN(TestJudge)

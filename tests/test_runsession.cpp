@@ -6,7 +6,9 @@
 #include "toolchain/run/runsession.h"
 
 #include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -87,12 +89,15 @@ private slots:
     void limitsEndTheRun_data();
     void limitsEndTheRun();
     void stopEndsEveryProcess();
+    void escapedProcessEndsWithTheRun_data();
+    void escapedProcessEndsWithTheRun();
     void beforeEndSeesTheProgram();
     void terminalTakesTypedInput();
     void windowShowsTheRunAndCloses();
     void windowComesAfterAFastRun();
     void windowStopsAndIsLost();
     void strangerCannotDriveTheWindow();
+    void strangersDoNotEndTheRun();
     void missingProgramIsReported();
 };
 
@@ -211,6 +216,62 @@ void TestRunSession::stopEndsEveryProcess()
     QCOMPARE(tagged(), 0);
 }
 
+// Double fork, a session of its own, then an exec with an empty environment: nothing left to
+// find it by but its ancestry, and it still ends with the run and is reaped.
+QByteArray escapingProgram(const QString &pidFile, const char *then)
+{
+    return program(("pid_t middle = fork();\n"
+                    "if (middle == 0) {\n"
+                    "    if (fork() == 0) {\n"
+                    "        setsid();\n"
+                    "        FILE *f = fopen(\"" + pidFile.toUtf8() + "\", \"w\");\n"
+                    "        fprintf(f, \"%d\", (int)getpid()); fclose(f);\n"
+                    "        char *argv[] = {\"sleep\", \"600\", NULL}, *envp[] = {NULL};\n"
+                    "        execve(\"/bin/sleep\", argv, envp);\n"
+                    "    }\n"
+                    "    _exit(0);\n"
+                    "}\n"
+                    "waitpid(middle, NULL, 0);\n"
+                    "while (access(\"" + pidFile.toUtf8() + "\", R_OK) != 0) usleep(1000);\n"
+                    "usleep(100000);\n"
+                    "printf(\"escaped\\n\");\n" + then).constData(),
+                   "#include <sys/wait.h>");
+}
+
+void TestRunSession::escapedProcessEndsWithTheRun_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("the program returns") << false;
+    QTest::newRow("the program is stopped") << true;
+}
+
+void TestRunSession::escapedProcessEndsWithTheRun()
+{
+    QFETCH(bool, stop);
+    Runner r;
+    const QString pidFile = r.dir.filePath(QStringLiteral("escaped.pid"));
+    const QString go = r.dir.filePath(QStringLiteral("go"));
+    const QByteArray then = stop ? QByteArray("for (;;) pause();")
+                                 : "while (access(\"" + go.toUtf8() + "\", R_OK) != 0) usleep(1000);\n"
+                                   "return 0;";
+    RunSession::Options o = r.options(escapingProgram(pidFile, then.constData()));
+    QString shown;
+    QObject::connect(&r.session, &RunSession::output, [&shown](const QString &t) { shown += t; });
+    r.session.start(o);
+    QVERIFY(QTest::qWaitFor([&] { return shown.contains(QStringLiteral("escaped")); }, 20000));
+    const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(readBytes(pidFile));
+    QVERIFY(QFileInfo::exists(proc));
+    QVERIFY(readBytes(proc + QStringLiteral("/cmdline")).startsWith("sleep"));
+    QVERIFY(!readBytes(proc + QStringLiteral("/environ")).contains("WRENPAD_RUN"));
+    if (stop)
+        r.session.stop();
+    else
+        writeBytes(go, "");
+    QVERIFY(r.finished.wait(5000));
+    // Gone within a second, and collected: no zombie left either.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(proc), 1000);
+}
+
 void TestRunSession::beforeEndSeesTheProgram()
 {
     Runner r;
@@ -320,16 +381,61 @@ void TestRunSession::strangerCannotDriveTheWindow()
                "#!/bin/sh\nWRENPAD_RELAY_TOKEN=guess exec " + RunConsole::relayProgram().toLocal8Bit()
                    + "\n",
                QFile::ExeOwner);
+    const QByteArray before = qgetenv("WRENPAD_RELAY_PROGRAM");
     qputenv("WRENPAD_RELAY_PROGRAM", wrapper.toLocal8Bit());
     Runner r;
     RunSession::Options o = r.options(program("for (;;) pause();"));
     o.input = RunSession::Input::Terminal;
     r.session.start(o);
     QVERIFY(r.finished.wait(Limits::kWindowStartMs + 5000));
-    qunsetenv("WRENPAD_RELAY_PROGRAM");
+    qputenv("WRENPAD_RELAY_PROGRAM", before);
     const auto result = r.finished.first().first().value<RunSession::Result>();
     QCOMPARE(result.end, End::TerminalClosed);
     QCOMPARE(tagged(), 0);
+}
+
+// This test program started as a client of the relay's socket that connects and says nothing.
+int silentClient(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromLocal8Bit(argv[2]));
+    if (!socket.waitForConnected(5000))
+        return 1;
+    writeBytes(QString::fromLocal8Bit(argv[3]), "");
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+// A client that connects first and stays silent, and one with a wrong token, are dropped on
+// their own; the real relay, coming after them, still gets the window.
+void TestRunSession::strangersDoNotEndTheRun()
+{
+    FakeTerminal terminal;
+    const QString wrapper = terminal.dir.filePath(QStringLiteral("crowd"));
+    const QByteArray relay = RunConsole::relayProgram().toLocal8Bit();
+    const QByteArray marker = terminal.dir.filePath(QStringLiteral("silent")).toLocal8Bit();
+    writeBytes(wrapper,
+               "#!/bin/sh\n\"" + QCoreApplication::applicationFilePath().toLocal8Bit()
+                   + "\" --silent-client \"$WRENPAD_RELAY\" \"" + marker + "\" &\n"
+                   "while [ ! -e \"" + marker + "\" ]; do sleep 0.05; done\n"
+                   "WRENPAD_RELAY_TOKEN=guess " + relay + " </dev/null >/dev/null &\n"
+                   "sleep 0.3\nexec " + relay + "\n",
+               QFile::ExeOwner);
+    const QByteArray before = qgetenv("WRENPAD_RELAY_PROGRAM");
+    qputenv("WRENPAD_RELAY_PROGRAM", wrapper.toLocal8Bit());
+    const auto restore = qScopeGuard([before] { qputenv("WRENPAD_RELAY_PROGRAM", before); });
+    Runner r;
+    RunSession::Options o = r.options(program("int n; scanf(\"%d\", &n); printf(\"%d\\n\", n + 1); return 0;"));
+    o.input = RunSession::Input::Terminal;
+    r.session.start(o);
+    QVERIFY(QTest::qWaitFor([&] { return r.session.hasWindow() || !r.finished.isEmpty(); }, 20000));
+    QVERIFY(r.finished.isEmpty());
+    terminal.type("41\r");
+    QVERIFY(r.finished.wait(20000));
+    const auto result = r.finished.first().first().value<RunSession::Result>();
+    QVERIFY2(result.end == End::Exited, qPrintable(result.error));
+    QCOMPARE(result.text, QStringLiteral("41\n42\n"));
 }
 
 void TestRunSession::missingProgramIsReported()
@@ -343,5 +449,8 @@ void TestRunSession::missingProgramIsReported()
     QVERIFY(result.error.contains(QStringLiteral("不能启动")));
 }
 
-QTEST_GUILESS_MAIN(TestRunSession)
+QTEST_MAIN_WRAPPER(TestRunSession,
+                   if (argc == 4 && qstrcmp(argv[1], "--silent-client") == 0)
+                       return silentClient(argc, argv);
+                   QTEST_QAPP_SETUP(QCoreApplication))
 #include "test_runsession.moc"

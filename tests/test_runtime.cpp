@@ -302,11 +302,22 @@ private slots:
                  qPrintable(shown));
     }
 
-    // Without a debugger the cause still comes, with a note, and the program is not kept.
+    // Without a debugger the cause still comes, with a note that says what happened, and the
+    // program is not kept.
+    void noDebugger_data()
+    {
+        QTest::addColumn<QString>("debugger");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << "no-such-gdb" << "没有找到调试器 gdb";
+        QTest::newRow("there but not to be run") << "plain-file" << "调试器 gdb 没能启动：没有执行权限";
+    }
     void noDebugger()
     {
+        QFETCH(QString, debugger);
+        QFETCH(QString, why);
+        writeBytes(m_bin.path() + "plain-file", "not a program\n");
         const QString saved = FrameReader::debugger();
-        FrameReader::debugger() = m_bin.path() + "no-such-gdb";
+        FrameReader::debugger() = m_bin.path() + debugger;
         RuntimeErrors errors(Workspace(m_bin.path()).checkFiles(), QString::fromUtf8(kFaults));
         QSignalSpy explained(&errors, &RuntimeErrors::explained);
         errors.watch();
@@ -316,7 +327,7 @@ private slots:
         QVERIFY(came);
         const QStringList lines = explained.at(0).at(0).toString().split(QStringLiteral("\r\n"));
         QVERIFY(lines.value(1).startsWith(QStringLiteral("第 %1 行：整数除以 0").arg(lineOf("div"))));
-        QCOMPARE(lines.value(2), QStringLiteral("    （无法读取当时变量的值：没有找到调试器 gdb）"));
+        QCOMPARE(lines.value(2), QStringLiteral("    （无法读取当时变量的值：%1）").arg(why));
         QVERIFY(program->waitForFinished(10000));
     }
 

@@ -213,7 +213,8 @@ QTreeWidgetItem *DebugPanel::addVariable(QTreeWidgetItem *parent, const DebugVar
     item->setText(0, v.name);
     item->setText(1, shown(v));
     item->setText(2, v.type);
-    item->setToolTip(1, shown(v));
+    // A value is the program's own bytes: a tooltip would read "<img …>" in them as markup.
+    item->setToolTip(1, QStringLiteral("<p style='white-space:pre'>%1</p>").arg(shown(v).toHtmlEscaped()));
     if (v.uninitialized)
         item->setForeground(1, kUnset);
     if (v.changed) {

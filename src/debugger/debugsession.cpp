@@ -78,7 +78,7 @@ DebugSession::DebugSession(QObject *parent) : QObject(parent), m_timeout(new QTi
 DebugSession::~DebugSession()
 {
     if (!m_tag.isEmpty())
-        ProcessTree::kill(0, m_tag);
+        ProcessTree::kill(0, m_tag, m_mark);
     if (m_gdb) {
         m_gdb->disconnect(this);
         m_gdb->kill(); // QProcess reaps it as it goes
@@ -105,6 +105,8 @@ void DebugSession::prepare(const Options &options)
     m_options = options;
     static int sessions = 0;
     m_tag = QStringLiteral("WRENPAD_RUN=debug-%1-%2").arg(QCoreApplication::applicationPid()).arg(++sessions);
+    ProcessTree::adoptOrphans();
+    m_mark = ProcessTree::mark();
 
     QProcessEnvironment env = options.environment;
     const int eq = m_tag.indexOf(u'=');
@@ -137,6 +139,7 @@ void DebugSession::prepare(const Options &options)
     connect(gdb, &QProcess::finished, this, &DebugSession::gdbGone);
     setState(State::Starting);
     gdb->start();
+    ProcessTree::own(gdb);
 
     send("-gdb-set mi-async on");
     send("-gdb-set pagination off");
@@ -461,7 +464,7 @@ void DebugSession::forceEnd()
         gdbGone();
         return;
     }
-    ProcessTree::kill(0, m_tag);
+    ProcessTree::kill(0, m_tag, m_mark);
     if (m_gdb && m_gdb->state() != QProcess::NotRunning)
         m_gdb->kill();
 }
@@ -488,7 +491,7 @@ void DebugSession::gdbGone()
         gdb->deleteLater();
     }
     // A program gdb left behind would run on unseen.
-    ProcessTree::kill(0, m_tag);
+    ProcessTree::kill(0, m_tag, m_mark);
     m_timeout->stop();
     m_replies.clear();
     m_sentAt.clear();

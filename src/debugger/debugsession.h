@@ -2,6 +2,7 @@
 
 #include "debugger/mi.h"
 #include "debugger/values.h"
+#include "platform/processtree.h"
 
 #include <QHash>
 #include <QMap>
@@ -138,6 +139,7 @@ private:
     QMap<qint64, Reply> m_replies;
     QMap<qint64, qint64> m_sentAt; // token → ms since the session's start, for the bound
     qint64 m_pid = 0;
+    ProcessTree::Mark m_mark; // when the session started, for the orphans it left
     QString m_tag;
     bool m_exited = false;
     bool m_finishing = false; // stepping out of code that is not the student's

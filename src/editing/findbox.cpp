@@ -71,6 +71,7 @@ FindBox::FindBox(RichTextBox *editor, QWidget *parent)
 
     // Where the box says that the search went round the end, or found nothing.
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText); // it quotes what was searched for
     m_status->setObjectName(QStringLiteral("findStatus"));
     layout->addWidget(m_status, 3, 0, 1, 3);
 

@@ -1,10 +1,11 @@
 #include "judge/casefile.h"
 
+#include "platform/textfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringList>
 
@@ -49,22 +50,30 @@ int parseSeconds(QString text)
     return int(value * 1000 + 0.5);
 }
 
+// Lines end in CR LF as they go in: one pass, however long the case.
 void appendBlock(QString *out, const QString &marker, int number, const QString &text)
 {
-    *out += QStringLiteral("=== %1 %2 ===\n").arg(marker).arg(number);
+    *out += QStringLiteral("=== %1 %2 ===\r\n").arg(marker).arg(number);
     if (text.isEmpty())
         return;
-    QStringList lines = text.split(u'\n');
     const bool ended = text.endsWith(u'\n');
-    if (ended)
-        lines.removeLast();
-    for (const QString &line : qAsConst(lines)) {
-        if (line.startsWith(QStringLiteral("===")) || line.startsWith(u'\\'))
+    const qsizetype size = ended ? text.size() - 1 : text.size();
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0 || end > size)
+            end = size;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (line.startsWith(QLatin1String("===")) || line.startsWith(u'\\'))
             *out += u'\\';
-        *out += line + u'\n';
+        *out += line;
+        *out += QLatin1String("\r\n");
+        if (end >= size)
+            break;
+        start = end + 1;
     }
     if (!ended)
-        *out += QStringLiteral("=== %1 ===\n").arg(kNoFinalNewline);
+        *out += QStringLiteral("=== %1 ===\r\n").arg(kNoFinalNewline);
 }
 
 QString decode(QByteArray bytes)
@@ -95,26 +104,22 @@ QString pathFor(const QString &sourcePath)
 
 QByteArray format(const CaseSet &set)
 {
-    QString out = kHeader;
+    // Lines end as in every text file Wrenpad writes.
+    QString out = QString(kHeader).replace(u'\n', QStringLiteral("\r\n"));
     if (!set.title.isEmpty())
-        out += kTitle + QStringLiteral(" = ") + QString(set.title).replace(u'\n', u' ') + u'\n';
-    out += kTimeLimit + QStringLiteral(" = ") + seconds(set.timeLimitMs) + u'\n';
+        out += kTitle + QStringLiteral(" = ") + QString(set.title).replace(u'\n', u' ')
+               + QStringLiteral("\r\n");
+    out += kTimeLimit + QStringLiteral(" = ") + seconds(set.timeLimitMs) + QStringLiteral("\r\n");
     for (int i = 0; i < set.cases.size(); ++i) {
         appendBlock(&out, kInput, i + 1, set.cases[i].input);
         appendBlock(&out, kOutput, i + 1, set.cases[i].expected);
     }
-    // Lines end as in every text file Wrenpad writes.
-    return out.replace(u'\n', QStringLiteral("\r\n")).toUtf8();
+    return out.toUtf8();
 }
 
 bool parse(const QByteArray &bytes, CaseSet *set, Problem *problem)
 {
-    QStringList lines = decode(bytes).split(u'\n');
-    // A final line end leaves an empty piece that is no line.
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    else if (lines.size() == 1 && lines.first().isEmpty())
-        lines.clear();
+    const QString text = decode(bytes);
 
     CaseSet result;
     enum class In { Header, Input, Output } in = In::Header;
@@ -134,12 +139,34 @@ bool parse(const QByteArray &bytes, CaseSet *set, Problem *problem)
         blockHasLines = false;
     };
 
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const int number = i + 1;
-        const QRegularExpressionMatch marker = markerPattern().match(line);
+    // Line by line without splitting the text: a case of many megabytes reads in one pass. A
+    // final line end leaves an empty piece that is no line.
+    const qsizetype total = text.size();
+    qsizetype pos = 0;
+    int number = 0;
+    while (pos < total) {
+        qsizetype end = text.indexOf(u'\n', pos);
+        if (end < 0)
+            end = total;
+        QStringView view = QStringView(text).mid(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (view.endsWith(u'\r'))
+            view.chop(1);
+        if (in != In::Header && !view.startsWith(QLatin1String("==="))) {
+            // A content line, the common case: taken as it stands.
+            if (view.startsWith(u'\\'))
+                view = view.mid(1);
+            block += view;
+            block += u'\n';
+            blockHasLines = true;
+            continue;
+        }
+        QString line = view.toString();
+        // Only a line that starts with "===" can be a marker: the pattern is not run on the rest.
+        const QRegularExpressionMatch marker = line.startsWith(QLatin1String("==="))
+                                                   ? markerPattern().match(line)
+                                                   : QRegularExpressionMatch();
         if (marker.hasMatch()) {
             const QString word = marker.captured(1);
             if (word == kNoFinalNewline) {
@@ -193,7 +220,7 @@ bool parse(const QByteArray &bytes, CaseSet *set, Problem *problem)
         blockHasLines = true;
     }
     if (in == In::Input)
-        return fail(lines.size(), QStringLiteral("最后一个样例缺少“=== 输出 ===”"));
+        return fail(number, QStringLiteral("最后一个样例缺少“=== 输出 ===”"));
     closeBlock();
     *set = result;
     return true;
@@ -201,27 +228,32 @@ bool parse(const QByteArray &bytes, CaseSet *set, Problem *problem)
 
 bool load(const QString &path, CaseSet *set, Problem *problem)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    return load(path, set, problem, nullptr);
+}
+
+bool load(const QString &path, CaseSet *set, Problem *problem, QByteArray *bytes)
+{
+    QByteArray read;
+    if (bytes)
+        bytes->clear();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         *set = CaseSet();
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString error;
+    if (!TextFile::readBytes(path, &read, &error)) {
         if (problem)
-            *problem = {0, QStringLiteral("无法读取 %1（%2）").arg(path, file.errorString())};
+            *problem = {0, QStringLiteral("无法读取（%1）").arg(error)};
         return false;
     }
-    return parse(file.readAll(), set, problem);
+    if (bytes)
+        *bytes = read;
+    return parse(read, set, problem);
 }
 
 bool save(const QString &path, const CaseSet &set, QString *error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(format(set)) >= 0 && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return TextFile::writeBytes(path, format(set), error);
 }
 
 } // namespace CaseFile

@@ -50,7 +50,10 @@ bool parse(const QByteArray &bytes, CaseSet *set, Problem *problem);
 
 // A missing file is an empty set. False with the problem (line 0: the file could not be read).
 bool load(const QString &path, CaseSet *set, Problem *problem);
-// Atomic: a failed write leaves the old file whole.
+// The same, with the bytes read (empty when the file is missing or could not be read).
+bool load(const QString &path, CaseSet *set, Problem *problem, QByteArray *bytes);
+// The one atomic write of a user's file: a failed write leaves the old file whole, with the
+// reason in Chinese.
 bool save(const QString &path, const CaseSet &set, QString *error);
 
 } // namespace CaseFile

@@ -1,16 +1,21 @@
 #include "judge/casestore.h"
 
+#include "platform/textfile.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 CaseStore::CaseStore(QObject *parent) : QObject(parent)
 {
     m_save.setSingleShot(true);
     m_save.setInterval(kSaveDelayMs);
     connect(&m_save, &QTimer::timeout, this, &CaseStore::flush);
+    connect(&m_disk, &DiskWatch::touched, this, &CaseStore::diskTouched);
 }
 
 CaseStore::~CaseStore()
 {
+    const QSignalBlocker quiet(this);
     flush();
 }
 
@@ -26,7 +31,12 @@ void CaseStore::setSource(const QString &path, bool carried)
     m_source = path;
     if (carried && !m_set.cases.isEmpty()) {
         if (path != before) {
+            // The old file, readable or not, stays as it was; the new one gets these cases.
             m_problem.clear();
+            m_unreadable = Unreadable::No;
+            m_damaged.clear();
+            m_disk.holdsCurrent(filePath());
+            m_existed = TextFile::stampOf(filePath()).exists;
             m_pending = true;
             flush();
         }
@@ -40,22 +50,77 @@ void CaseStore::setSource(const QString &path, bool carried)
 void CaseStore::load()
 {
     m_problem.clear();
+    m_unreadable = Unreadable::No;
+    m_damaged.clear();
+    m_pending = false;
     m_set = CaseSet();
-    if (m_source.isEmpty())
+    if (m_source.isEmpty()) {
+        m_disk.forget();
         return;
-    CaseFile::Problem problem;
-    if (!CaseFile::load(filePath(), &m_set, &problem)) {
-        m_set = CaseSet();
-        m_problem = problem.text();
-        emit note(QStringLiteral("测试用例文件无法读取：%1 %2。修改样例之前不会改写它。")
-                      .arg(QDir::toNativeSeparators(filePath()), m_problem));
     }
+    const QString path = filePath();
+    const TextFile::Stamp stamp = TextFile::stampOf(path);
+    CaseFile::Problem problem;
+    QByteArray bytes;
+    const bool read = CaseFile::load(path, &m_set, &problem, &bytes);
+    m_disk.holds(path, DiskWatch::versionOf(bytes, stamp));
+    m_existed = stamp.exists;
+    if (read)
+        return;
+    m_set = CaseSet();
+    m_problem = problem.text();
+    const QString where = QDir::toNativeSeparators(path);
+    if (problem.line > 0) {
+        m_unreadable = Unreadable::Damaged;
+        m_damaged = bytes;
+        emit note(QStringLiteral("测试用例文件无法读取：%1 %2。修改样例时，它原来的内容先另存为 %3。")
+                      .arg(where, m_problem, QDir::toNativeSeparators(keptCopy())));
+    } else {
+        m_unreadable = Unreadable::Unread;
+        emit note(QStringLiteral("测试用例文件无法读取：%1 %2。能读取它之前，样例不会写入这个文件。")
+                      .arg(where, m_problem));
+    }
+}
+
+QString CaseStore::keptCopy() const
+{
+    if (m_unreadable != Unreadable::Damaged)
+        return {};
+    // A name no file has yet: an earlier copy is never written over.
+    const QString base = filePath() + QStringLiteral(".bak");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+// The damaged file's text goes aside before the cases replace it; false when it could not.
+bool CaseStore::keepDamaged()
+{
+    if (m_unreadable == Unreadable::No)
+        return true;
+    const QString where = QDir::toNativeSeparators(filePath());
+    if (m_unreadable == Unreadable::Unread) {
+        emit note(QStringLiteral("测试用例没有保存：%1 无法读取，为免覆盖其中的样例，没有写入它。")
+                      .arg(where));
+        return false;
+    }
+    const QString copy = keptCopy();
+    QString error;
+    if (!TextFile::writeBytes(copy, m_damaged, &error)) {
+        emit note(QStringLiteral("测试用例没有保存：%1 无法读取，它原来的内容也没能另存为 %2（%3）。")
+                      .arg(where, QDir::toNativeSeparators(copy), error));
+        return false;
+    }
+    emit note(QStringLiteral("测试用例文件 %1 无法读取，它原来的内容已另存为 %2。")
+                  .arg(where, QDir::toNativeSeparators(copy)));
+    m_unreadable = Unreadable::No;
+    m_damaged.clear();
+    return true;
 }
 
 void CaseStore::edited()
 {
-    // The student's change replaces a file that could not be read.
-    m_problem.clear();
     m_pending = true;
     if (!m_source.isEmpty())
         m_save.start();
@@ -108,14 +173,57 @@ void CaseStore::restore(const CaseSet &set)
     edited();
 }
 
-void CaseStore::flush()
+DiskWatch::State CaseStore::diskState()
+{
+    if (m_source.isEmpty())
+        return DiskWatch::State::Same;
+    const DiskWatch::State state = m_disk.check();
+    // A file that was never there has not been deleted.
+    return state == DiskWatch::State::Deleted && !m_existed ? DiskWatch::State::Same : state;
+}
+
+void CaseStore::reload()
+{
+    load();
+    emit changed();
+}
+
+bool CaseStore::overwrite()
+{
+    m_disk.holdsCurrent(filePath());
+    m_existed = TextFile::stampOf(filePath()).exists;
+    // What is there now was seen and set aside by the student's answer, readable or not.
+    m_unreadable = Unreadable::No;
+    m_damaged.clear();
+    m_problem.clear();
+    m_pending = true;
+    return flush();
+}
+
+bool CaseStore::flush()
 {
     m_save.stop();
     if (!m_pending || m_source.isEmpty())
-        return;
-    m_pending = false;
+        return true;
+    if (diskState() == DiskWatch::State::Changed) {
+        emit conflict();
+        emit stateChanged();
+        return false;
+    }
+    if (!keepDamaged())
+        return false;
+    const QString path = filePath();
+    const QByteArray bytes = CaseFile::format(m_set);
     QString error;
-    if (!CaseFile::save(filePath(), m_set, &error))
-        emit note(QStringLiteral("测试用例保存失败：%1（%2）")
-                      .arg(QDir::toNativeSeparators(filePath()), error));
+    if (!TextFile::writeBytes(path, bytes, &error)) {
+        emit note(QStringLiteral("测试用例保存失败：%1（%2）").arg(QDir::toNativeSeparators(path), error));
+        emit stateChanged();
+        return false;
+    }
+    m_pending = false;
+    m_problem.clear();
+    m_existed = true;
+    m_disk.holds(path, DiskWatch::versionOf(bytes, TextFile::stampOf(path)));
+    emit stateChanged();
+    return true;
 }

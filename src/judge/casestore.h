@@ -1,14 +1,19 @@
 #pragma once
 
+#include "document/diskwatch.h"
 #include "judge/casefile.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 // The test cases of the document in the editor. A saved source keeps them in its case file,
-// written a moment after each change; an untitled one keeps them here until its first save.
-// A case file that cannot be read is left as it is until the student changes a case.
+// written a moment after each change through the one atomic write; an untitled one keeps them
+// here until its first save. The file is watched like the source: another program's version is
+// never written over unseen. A case file that cannot be read is never replaced: a damaged one is
+// copied to a ".bak" beside it before the first write, one that cannot be read at all is not
+// written until it can.
 class CaseStore : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,8 @@ public:
     const CaseSet &set() const { return m_set; }
     // Why the case file could not be read, "第 N 行：…"; empty when it could.
     QString problem() const { return m_problem; }
+    // Where a damaged file's text goes before the first write over it; empty when none is due.
+    QString keptCopy() const;
 
     void setCase(int index, const TestCase &testCase);
     void addCases(const QVector<TestCase> &cases);
@@ -37,21 +44,51 @@ public:
     // Cases kept for an untitled document in the recovery data.
     void restore(const CaseSet &set);
 
-    // Writes a pending change now.
-    void flush();
+    // Writes a pending change now. False when it is still pending: the write failed, or the
+    // file changed on disk since it was read (conflict() tells) or cannot be read.
+    bool flush();
+    // The cases differ from the file: a change not written yet.
+    bool unsaved() const { return m_pending && !m_source.isEmpty(); }
+
+    // The file on disk against the version these cases came from or went to.
+    DiskWatch::State diskState();
+    // The student has been asked about the file as it is now.
+    void diskAnswered() { m_disk.answered(); }
+    bool isDiskAnswered() const { return m_disk.isAnswered(); }
+    // Takes the file as another program left it.
+    void reload();
+    // Agreed: the cases here go over the changed file.
+    bool overwrite();
+    // The file no longer holds these cases (deleted, or a reload declined).
+    void markUnsaved()
+    {
+        m_pending = true;
+        emit stateChanged();
+    }
 
 signals:
     // The cases or their settings changed, by any of the calls above or a new source.
     void changed();
     void note(const QString &line);
+    // The file or its folder changed on disk: diskState() says whether it matters.
+    void diskTouched();
+    // A write waits because the file changed on disk since it was read.
+    void conflict();
+    // Written, failed or held back: unsaved() or problem() may say otherwise now.
+    void stateChanged();
 
 private:
     void edited();
     void load();
+    bool keepDamaged();
 
     QString m_source;
     CaseSet m_set;
     QString m_problem;
+    enum class Unreadable { No, Damaged, Unread } m_unreadable = Unreadable::No;
+    QByteArray m_damaged; // a damaged file's bytes, kept until they are copied aside
     bool m_pending = false;
+    bool m_existed = false; // the file was there when read or written last
     QTimer m_save;
+    DiskWatch m_disk;
 };

@@ -87,8 +87,16 @@ CasesWindow::CasesWindow(CaseStore *store, QWidget *parent)
     chkListen->setObjectName(QStringLiteral("chkListen"));
     lblListen = new QLabel(this);
     lblListen->setObjectName(QStringLiteral("lblListen"));
+    // Problem names and file names come from outside: shown as they are, never as markup.
+    lblListen->setTextFormat(Qt::PlainText);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblCut = new QLabel(this);
+    lblCut->setObjectName(QStringLiteral("lblCut"));
+    lblCut->setWordWrap(true);
+    lblCut->setTextFormat(Qt::PlainText);
+    lblCut->hide();
     lblStatus->setWordWrap(true);
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -124,6 +132,7 @@ CasesWindow::CasesWindow(CaseStore *store, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid, 1);
+    layout->addWidget(lblCut);
     layout->addLayout(buttons);
     layout->addLayout(listen);
     layout->addWidget(lblStatus);
@@ -135,6 +144,7 @@ CasesWindow::CasesWindow(CaseStore *store, QWidget *parent)
             refresh();
         }
     });
+    connect(m_store, &CaseStore::stateChanged, this, &CasesWindow::fillStatus);
     connect(lstCases, &QListWidget::currentRowChanged, this, &CasesWindow::select);
     connect(txtInput, &QPlainTextEdit::textChanged, this, &CasesWindow::caseEdited);
     connect(txtExpected, &QPlainTextEdit::textChanged, this, &CasesWindow::caseEdited);
@@ -193,9 +203,15 @@ void CasesWindow::fillStatus()
     setWindowTitle(source.isEmpty() ? kCaption
                                     : kCaption + QStringLiteral(" - ") + QFileInfo(source).fileName());
     QString where;
-    if (!m_store->problem().isEmpty())
-        where = QStringLiteral("%1 %2，修改样例之前不会改写它。")
-                    .arg(QDir::toNativeSeparators(m_store->filePath()), m_store->problem());
+    const QString file = QDir::toNativeSeparators(m_store->filePath());
+    const QString copy = m_store->keptCopy();
+    if (!m_store->problem().isEmpty() && !copy.isEmpty())
+        where = QStringLiteral("%1 %2。修改样例时，它原来的内容先另存为 %3。")
+                    .arg(file, m_store->problem(), QDir::toNativeSeparators(copy));
+    else if (!m_store->problem().isEmpty())
+        where = QStringLiteral("%1 %2。能读取它之前，样例不会写入这个文件。").arg(file, m_store->problem());
+    else if (m_store->unsaved())
+        where = QStringLiteral("样例还没有保存到 %1").arg(file);
     else if (source.isEmpty())
         where = QStringLiteral("未命名的程序：样例在第一次保存时写到程序文件旁边。");
     else
@@ -205,27 +221,49 @@ void CasesWindow::fillStatus()
     lblStatus->setText(m_status.isEmpty() ? where : m_status + u'\n' + where);
 }
 
+// A huge text is shown by its first few KB, read-only, so laying it out never holds the window
+// and an edit never replaces the whole by the part shown.
+bool CasesWindow::showBounded(QPlainTextEdit *box, const QString &text)
+{
+    const bool cut = text.size() > kShownChars;
+    box->setPlainText(cut ? text.left(kShownChars) : text);
+    box->setReadOnly(cut);
+    return cut;
+}
+
 void CasesWindow::select(int row)
 {
     const CaseSet &set = m_store->set();
     const bool valid = row >= 0 && row < set.cases.size();
     const bool was = m_updating;
     m_updating = true;
-    txtInput->setPlainText(valid ? set.cases[row].input : QString());
-    txtExpected->setPlainText(valid ? set.cases[row].expected : QString());
+    const bool inputCut = showBounded(txtInput, valid ? set.cases[row].input : QString());
+    const bool expectedCut = showBounded(txtExpected, valid ? set.cases[row].expected : QString());
     m_updating = was;
     txtInput->setEnabled(valid);
     txtExpected->setEnabled(valid);
     cmdRemove->setEnabled(valid);
+    QString note;
+    if (inputCut || expectedCut) {
+        const TestCase &c = set.cases[row];
+        note = QStringLiteral("样例 %1 很长（输入 %2 个字符，期望输出 %3 个字符），这里只显示前 %4 KB，"
+                              "不能在窗口里修改；运行测试时比较全部内容。")
+                   .arg(row + 1).arg(c.input.size()).arg(c.expected.size()).arg(kShownChars / 1024);
+    }
+    lblCut->setText(note);
+    lblCut->setVisible(!note.isEmpty());
 }
 
 void CasesWindow::caseEdited()
 {
-    if (m_updating)
+    const int current = lstCases->currentRow();
+    if (m_updating || current < 0 || current >= m_store->set().cases.size())
         return;
     m_updating = true;
-    m_store->setCase(lstCases->currentRow(),
-                     {txtInput->toPlainText(), txtExpected->toPlainText()});
+    // A box showing part of its text holds no edit: the whole stays as it is.
+    const TestCase &before = m_store->set().cases[current];
+    m_store->setCase(current, {txtInput->isReadOnly() ? before.input : txtInput->toPlainText(),
+                               txtExpected->isReadOnly() ? before.expected : txtExpected->toPlainText()});
     m_updating = false;
     // An edited case has no verdict yet.
     const int row = lstCases->currentRow();

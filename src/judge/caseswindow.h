@@ -19,6 +19,8 @@ class CasesWindow : public QWidget
     Q_OBJECT
 public:
     static const QString kCaption;
+    // The most of a case's input or expected output the window lays out.
+    static constexpr int kShownChars = 4096;
 
     CasesWindow(CaseStore *store, QWidget *parent);
 
@@ -42,6 +44,7 @@ protected:
 private:
     void refresh();
     void select(int row);
+    bool showBounded(QPlainTextEdit *box, const QString &text);
     void caseEdited();
     void cmdAdd_Click();
     void cmdRemove_Click();
@@ -55,6 +58,7 @@ private:
     QDoubleSpinBox *spnTimeLimit;
     QCheckBox *chkListen;
     QLabel *lblListen; // what the listener is doing
+    QLabel *lblCut;    // says a long case is shown in part
     QLabel *lblStatus; // where the cases are kept, or why their file could not be read
     QStringList m_verdicts;
     QString m_status;

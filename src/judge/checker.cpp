@@ -13,26 +13,45 @@ namespace {
 
 const QString kIndent = QStringLiteral("    ");
 
-QString withoutCarriageReturns(const QString &text)
+// The text's lines one after another, CR LF read as LF and one final line end not starting a
+// line: a huge output is compared without being copied or split.
+class LineReader
 {
-    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
+public:
+    explicit LineReader(QStringView text) : m_text(text) {}
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QStringView next()
+    {
+        const qsizetype end = m_text.indexOf(u'\n', m_pos);
+        QStringView line = m_text.mid(m_pos, (end < 0 ? m_text.size() : end) - m_pos);
+        m_pos = end < 0 ? m_text.size() : end + 1;
+        if (end >= 0 && line.endsWith(u'\r'))
+            line.chop(1);
+        return line;
+    }
 
-// The text's lines, CR LF read as LF and one final line end not starting a line.
-QStringList lines(const QString &text)
-{
-    QString plain = withoutCarriageReturns(text);
-    if (plain.endsWith(u'\n'))
-        plain.chop(1);
-    if (plain.isEmpty() && !withoutCarriageReturns(text).endsWith(u'\n'))
-        return {};
-    return plain.split(u'\n');
-}
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
 
 bool judgeSpace(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
 }
+
+// The words one after another, white space skipped as judges skip it.
+class WordReader
+{
+public:
+    explicit WordReader(QStringView text) : m_text(text) {}
+    // The next word, or a null view at the end.
+    QStringView next();
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
 
 // White space as judges skip it: ASCII only, so a full-width space stays a difference.
 QStringList words(const QString &text)
@@ -51,6 +70,81 @@ QStringList words(const QString &text)
     if (!word.isEmpty())
         result.append(word);
     return result;
+}
+
+QStringView WordReader::next()
+{
+    while (m_pos < m_text.size() && judgeSpace(m_text[m_pos]))
+        ++m_pos;
+    if (m_pos >= m_text.size())
+        return {};
+    const qsizetype start = m_pos;
+    while (m_pos < m_text.size() && !judgeSpace(m_text[m_pos]))
+        ++m_pos;
+    return m_text.mid(start, m_pos - start);
+}
+
+bool sameWords(QStringView a, QStringView b)
+{
+    WordReader x(a), y(b);
+    for (;;) {
+        const QStringView u = x.next(), v = y.next();
+        if (u.isNull() || v.isNull())
+            return u.isNull() && v.isNull();
+        if (u != v)
+            return false;
+    }
+}
+
+// The index of the first line where the two differ (or where one has no line); -1 when equal.
+qsizetype firstDifferentLine(QStringView expected, QStringView actual)
+{
+    LineReader e(expected), a(actual);
+    for (qsizetype i = 0;; ++i) {
+        if (e.atEnd() || a.atEnd())
+            return e.atEnd() && a.atEnd() ? -1 : i;
+        if (e.next() != a.next())
+            return i;
+    }
+}
+
+// Line `index` of the text (the reader's rule) and whether there is one; and whether another
+// follows it, with that next line.
+struct LineAt
+{
+    bool has = false;
+    QString line;
+    bool hasNext = false;
+    QString next;
+};
+LineAt lineAt(QStringView text, qsizetype index)
+{
+    LineReader reader(text);
+    for (qsizetype i = 0; i < index && !reader.atEnd(); ++i)
+        reader.next();
+    LineAt at;
+    if (reader.atEnd())
+        return at;
+    at.has = true;
+    at.line = reader.next().toString();
+    if (!reader.atEnd()) {
+        at.hasNext = true;
+        // Only its start is looked at.
+        at.next = reader.next().left(4096).toString();
+    }
+    return at;
+}
+
+// A long line shown as the part around `column`, each cut end marked.
+constexpr int kShownLine = 160;
+QString around(const QString &line, int column, int *shift)
+{
+    *shift = 0;
+    if (line.size() <= kShownLine)
+        return line;
+    const int start = qBound(0, column - kShownLine / 2, int(line.size()) - kShownLine);
+    *shift = start;
+    return line.mid(start, kShownLine);
 }
 
 bool wide(QChar c)
@@ -180,14 +274,15 @@ QString name(Verdict verdict)
 
 Verdict compare(const QString &expected, const QString &actual)
 {
-    if (lines(expected) == lines(actual))
+    if (firstDifferentLine(expected, actual) < 0)
         return Verdict::Accepted;
-    return words(expected) == words(actual) ? Verdict::PresentationError : Verdict::WrongAnswer;
+    return sameWords(expected, actual) ? Verdict::PresentationError : Verdict::WrongAnswer;
 }
 
 qint64 outputLimit(const QString &expected)
 {
-    return qMin(Limits::kOutputBytes, qMax<qint64>(64 * 1024, 32 * expected.toUtf8().size()));
+    // Each character is a byte at least: no need to encode a huge expected output to know.
+    return qMin(Limits::kOutputBytes, qMax<qint64>(64 * 1024, 32 * qint64(expected.size())));
 }
 
 QString visible(const QString &line, bool allSpaces)
@@ -197,15 +292,14 @@ QString visible(const QString &line, bool allSpaces)
 
 QStringList difference(const QString &expected, const QString &actual)
 {
-    const QStringList e = lines(expected), a = lines(actual);
-    int i = 0;
-    while (i < e.size() && i < a.size() && e[i] == a[i])
-        ++i;
-    if (i >= e.size() && i >= a.size())
+    const qsizetype first = firstDifferentLine(expected, actual);
+    if (first < 0)
         return {};
-    const bool spacesOnly = compare(expected, actual) == Verdict::PresentationError;
-    const bool hasE = i < e.size(), hasA = i < a.size();
-    const QString eLine = e.value(i), aLine = a.value(i);
+    const int i = int(qMin<qsizetype>(first, INT_MAX - 2));
+    const bool spacesOnly = sameWords(expected, actual);
+    const LineAt atE = lineAt(expected, i), atA = lineAt(actual, i);
+    const bool hasE = atE.has, hasA = atA.has;
+    const QString eLine = atE.line, aLine = atA.line;
 
     QVector<int> starts;
     auto shown = [&](bool has, const QString &line, QVector<int> *map) {
@@ -219,23 +313,33 @@ QStringList difference(const QString &expected, const QString &actual)
     while (column < eLine.size() && column < aLine.size() && eLine[column] == aLine[column])
         ++column;
     const bool marked = hasE && hasA && !eLine.isEmpty() && !aLine.isEmpty();
+    // A long line is shown as the window around the first difference.
+    int shiftE = 0, shiftA = 0;
+    const QString eShown = around(eLine, column, &shiftE), aShown = around(aLine, column, &shiftA);
+    auto cut = [](const QString &shown, int shift, const QString &line) {
+        return (shift > 0 ? QStringLiteral("…") : QString()) + shown
+               + (shift + shown.size() < line.size() ? QStringLiteral("…") : QString());
+    };
 
     QStringList out;
     out << (marked ? kIndent + QStringLiteral("第 %1 行第 %2 列起不同：").arg(i + 1).arg(column + 1)
                    : kIndent + QStringLiteral("第 %1 行不同：").arg(i + 1));
     const QString expectedLabel = kIndent + QStringLiteral("期望：");
     const QString actualLabel = kIndent + QStringLiteral("实际：");
-    out << expectedLabel + shown(hasE, eLine, nullptr);
-    const QString actualShown = shown(hasA, aLine, &starts);
-    out << actualLabel + actualShown;
+    const QString expectedShown = shown(hasE, eShown, nullptr);
+    out << expectedLabel + (hasE && !eLine.isEmpty() ? cut(expectedShown, shiftE, eLine) : expectedShown);
+    const QString actualShown = shown(hasA, aShown, &starts);
+    const QString actualLead = hasA && shiftA > 0 ? QStringLiteral("…") : QString();
+    out << actualLabel + (hasA && !aLine.isEmpty() ? cut(actualShown, shiftA, aLine) : actualShown);
     if (marked)
-        out << padding(actualLabel + actualShown.left(starts.value(column))) + u'^';
+        out << padding(actualLabel + actualLead + actualShown.left(starts.value(column - shiftA)))
+                   + u'^';
 
     QStringList hints;
     // A prompt printed before the answer.
-    const QString firstActual = a.value(0);
+    const QString firstActual = i == 0 ? aLine.left(4096) : QString();
     if (i == 0 && hasA && !firstActual.isEmpty()) {
-        const QString first = e.value(0);
+        const QString first = eLine.left(4096);
         const bool prompted = firstActual.contains(QStringLiteral("请输入"))
             || firstActual.contains(QStringLiteral("输入"))
             || firstActual.contains(QRegularExpression(QStringLiteral("please|enter|input"),
@@ -265,8 +369,8 @@ QStringList difference(const QString &expected, const QString &actual)
         else if (ca == u' ' && ce == u'\t')
             hints << QStringLiteral("期望的是制表符 \\t，程序输出了空格");
         if (!eLine.isEmpty() && aLine.startsWith(eLine) && trimmedRight(aLine) != eLine
-            && i + 1 < e.size() && !e[i + 1].trimmed().isEmpty()
-            && aLine.mid(eLine.size()).trimmed().startsWith(e[i + 1].trimmed()))
+            && atE.hasNext && !atE.next.trimmed().isEmpty()
+            && aLine.mid(eLine.size()).trimmed().startsWith(atE.next.trimmed()))
             hints << QStringLiteral("“%1”之后少了换行：下一行接在了同一行（printf 里少了 \\n）")
                          .arg(eLine);
         else if (aLine != eLine && trimmedRight(aLine) == eLine)
@@ -275,19 +379,19 @@ QStringList difference(const QString &expected, const QString &actual)
             hints << QStringLiteral("行末少了空格");
         else if (spacesOnly && aLine.simplified() == eLine.simplified())
             hints << QStringLiteral("空格的个数不同");
-        const QString decimals = decimalsHint(eLine, aLine);
+        const QString decimals = eLine.size() + aLine.size() < 100000 ? decimalsHint(eLine, aLine)
+                                                                       : QString();
         if (!decimals.isEmpty())
             hints << decimals;
     }
-    if (hasA && aLine.isEmpty() && (!hasE || a.value(i + 1) == eLine))
+    if (hasA && aLine.isEmpty() && (!hasE || (atA.hasNext && atA.next == eLine)))
         hints << QStringLiteral("程序多输出了一个空行");
-    else if (hasE && eLine.isEmpty() && (!hasA || e.value(i + 1) == aLine))
+    else if (hasE && eLine.isEmpty() && (!hasA || (atE.hasNext && atE.next == aLine)))
         hints << QStringLiteral("程序少输出了一个空行");
     if (aLine.contains(u'\r'))
         hints << QStringLiteral("输出里有回车符 \\r：评测系统把它当作普通字符比较");
-    const QString plainActual = withoutCarriageReturns(actual);
-    if (!plainActual.isEmpty() && !plainActual.endsWith(u'\n') && i >= a.size() - 1
-        && withoutCarriageReturns(expected).endsWith(u'\n'))
+    if (!actual.isEmpty() && !actual.endsWith(u'\n') && (!hasA || !atA.hasNext)
+        && expected.endsWith(u'\n'))
         hints << QStringLiteral("程序输出的最后没有换行（最后的 printf 少了 \\n）");
     for (const QString &hint : qAsConst(hints))
         out << kIndent + QStringLiteral("提示：") + hint;

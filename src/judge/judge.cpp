@@ -7,14 +7,42 @@
 #include "toolchain/buildrun.h"
 #include "toolchain/workspace.h"
 
+#include "platform/ui/msgbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QWidget>
+
+const QString Judge::kReloadQuestion =
+    QStringLiteral("测试用例文件已被其他程序修改，是否重新载入？");
+const QString Judge::kOverwriteQuestion =
+    QStringLiteral("测试用例文件在读取后已被其他程序修改。是否用测试用例窗口中的样例覆盖它？");
+const QString Judge::kQuestionTitle = QStringLiteral("测试用例");
 
 Judge::Judge(QWidget *window, BuildRun *buildRun, std::function<QString()> workspaceDir,
              QObject *parent)
     : QObject(parent), m_window(window), m_store(new CaseStore(this)),
       m_listener(new ProblemListener(this)), m_buildRun(buildRun),
-      m_workspaceDir(std::move(workspaceDir)), m_runner(new CaseRunner(this))
+      m_workspaceDir(std::move(workspaceDir)), m_runner(new CaseRunner(this)),
+      m_diskSettle(new QTimer(this))
 {
+    // The case file is watched as the source is: asked about while the student is here,
+    // otherwise when one of the two windows comes back; a write held back asks at once.
+    m_diskSettle->setSingleShot(true);
+    m_diskSettle->setInterval(300);
+    connect(m_diskSettle, &QTimer::timeout, this, [this] { checkDisk(false); });
+    connect(m_store, &CaseStore::diskTouched, this, [this] {
+        if (studentHere())
+            m_diskSettle->start();
+    });
+    connect(m_store, &CaseStore::conflict, this, [this] {
+        QTimer::singleShot(0, this, [this] { checkDisk(true); });
+    });
+    if (m_window)
+        m_window->installEventFilter(this);
     connect(m_buildRun, &BuildRun::built, this, [this](BuildRun::Purpose purpose) {
         if (purpose == BuildRun::Purpose::Tests && m_building)
             built();
@@ -59,6 +87,7 @@ CasesWindow *Judge::showWindow()
         connect(m_casesWindow, &CasesWindow::listenToggled, this, &Judge::listen);
         connect(m_casesWindow, &CasesWindow::runRequested, this, &Judge::Menu_RunTests_Click);
         connect(m_casesWindow, &CasesWindow::stopRequested, m_buildRun, &BuildRun::Menu_Stop_Click);
+        m_casesWindow->installEventFilter(this);
     }
     m_casesWindow->setWindowState(m_casesWindow->windowState() & ~Qt::WindowMinimized);
     m_casesWindow->show();
@@ -76,7 +105,8 @@ void Judge::Menu_RunTests_Click()
 {
     if (m_building || m_runner->running() || m_buildRun->refused())
         return;
-    m_store->flush();
+    if (!casesAsOnDisk())
+        return;
     if (m_store->set().cases.isEmpty()) {
         emit note(QStringLiteral("没有测试用例：在“测试用例”窗口（Ctrl+F6）里粘贴题目的样例。"));
         showWindow();
@@ -90,7 +120,7 @@ void Judge::Menu_RunTests_Click()
     // Refused before building (a full-width character, say): the pane says why.
     if (!m_buildRun->busy() && m_building) {
         m_building = false;
-        emit report(QStringLiteral("\r\n编译错误：没有运行任何样例"));
+        emit report(QStringLiteral("\r\n没有运行任何样例"));
     }
 }
 
@@ -158,4 +188,101 @@ void Judge::restoreUntitled(const QString &text)
 CasesWindow *Judge::casesWindow() const
 {
     return m_casesWindow;
+}
+
+bool Judge::eventFilter(QObject *watched, QEvent *event)
+{
+    // Queued, so the window is fully active before a question comes up over it.
+    if (event->type() == QEvent::WindowActivate
+        && (watched == m_window || watched == m_casesWindow.data()))
+        m_diskSettle->start(0);
+    return QObject::eventFilter(watched, event);
+}
+
+bool Judge::studentHere() const
+{
+    return (m_window && m_window->isActiveWindow())
+           || (m_casesWindow && m_casesWindow->isActiveWindow());
+}
+
+QWidget *Judge::questionParent() const
+{
+    if (m_casesWindow && m_casesWindow->isVisible())
+        return m_casesWindow;
+    return m_window;
+}
+
+// The same two questions as the source's: reload when nothing here is unsaved, else whether to
+// write over the other program's version, No the default. writing: a write of the cases waits
+// for the answer, so a version asked about by the watch is asked about again, unless the
+// student already declined to write over it.
+void Judge::checkDisk(bool writing)
+{
+    if (m_askingAboutDisk || QApplication::activeModalWidget() || m_store->source().isEmpty())
+        return;
+    const DiskWatch::State state = m_store->diskState();
+    if (state == DiskWatch::State::Same)
+        return;
+    if (m_store->isDiskAnswered() && (!writing || m_declined || state == DiskWatch::State::Deleted))
+        return;
+    m_askingAboutDisk = true;
+    const auto asked = qScopeGuard([this] { m_askingAboutDisk = false; });
+    m_store->diskAnswered();
+    m_declined = false;
+    const QString path = QDir::toNativeSeparators(m_store->filePath());
+    if (state == DiskWatch::State::Deleted) {
+        emit note(QStringLiteral("测试用例文件已被其他程序删除，样例仍在测试用例窗口中，修改样例时重新写入：")
+                  + path);
+        m_store->markUnsaved();
+        return;
+    }
+    if (!m_store->unsaved()) {
+        if (MsgBox::show(questionParent(), kReloadQuestion, MsgBox::Buttons::YesNo, kQuestionTitle)
+            == MsgBox::Result::Yes)
+            reloadCases();
+        else
+            m_store->markUnsaved(); // the window's cases are on the disk no longer
+        return;
+    }
+    if (MsgBox::show(questionParent(), kOverwriteQuestion, MsgBox::Buttons::YesNoDefaultNo,
+                     kQuestionTitle)
+        == MsgBox::Result::Yes) {
+        m_store->overwrite();
+        return;
+    }
+    m_declined = true;
+    emit note(QStringLiteral("测试用例没有保存：%1 已被其他程序修改，测试用例窗口中的样例仍保留").arg(path));
+}
+
+void Judge::reloadCases()
+{
+    m_store->reload();
+    emit note(QStringLiteral("重新载入测试用例：") + QDir::toNativeSeparators(m_store->filePath()));
+}
+
+// Before F6: the cases run are those on disk. Unchanged here, the file's own are taken;
+// with changes not written, the student chooses (No runs nothing and keeps both).
+bool Judge::casesAsOnDisk()
+{
+    if (m_store->diskState() == DiskWatch::State::Changed) {
+        if (!m_store->unsaved()) {
+            reloadCases();
+        } else {
+            m_store->diskAnswered();
+            m_declined = false;
+            if (MsgBox::show(questionParent(), kOverwriteQuestion, MsgBox::Buttons::YesNoDefaultNo,
+                             kQuestionTitle)
+                != MsgBox::Result::Yes) {
+                m_declined = true;
+                emit note(QStringLiteral("没有运行测试：%1 已被其他程序修改，测试用例窗口中的样例仍保留，"
+                                         "没有写入它")
+                              .arg(QDir::toNativeSeparators(m_store->filePath())));
+                return false;
+            }
+            m_store->overwrite();
+            return true;
+        }
+    }
+    m_store->flush();
+    return true;
 }

@@ -13,6 +13,7 @@ class CaseRunner;
 class CasesWindow;
 class CaseStore;
 class ProblemListener;
+class QTimer;
 class QWidget;
 
 // The 运行 menu's test-case commands: the cases window, running the cases (F6) on one build,
@@ -21,6 +22,10 @@ class Judge : public QObject
 {
     Q_OBJECT
 public:
+    static const QString kReloadQuestion;
+    static const QString kOverwriteQuestion;
+    static const QString kQuestionTitle;
+
     // window: the main window, which owns the cases window and its message boxes; buildRun
     // builds for the cases and lends them the workspace, whose folder workspaceDir gives.
     Judge(QWidget *window, BuildRun *buildRun, std::function<QString()> workspaceDir,
@@ -47,8 +52,16 @@ signals:
     // An untitled document's cases changed.
     void untitledCasesChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     CasesWindow *showWindow();
+    bool studentHere() const;
+    QWidget *questionParent() const;
+    void checkDisk(bool writing);
+    void reloadCases();
+    bool casesAsOnDisk();
     void listen(bool on);
     void problemReceived(const CaseSet &problem);
     void built();
@@ -63,4 +76,7 @@ private:
     CaseStore *m_store;
     ProblemListener *m_listener;
     QPointer<CasesWindow> m_casesWindow;
+    QTimer *m_diskSettle;
+    bool m_askingAboutDisk = false;
+    bool m_declined = false; // No to writing over the version on disk now
 };

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -33,7 +34,13 @@ QProcess *scriptProcess(const QString &dir, const QString &script, QObject *pare
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
 #ifndef Q_OS_WIN
-    process->setChildProcessModifier([] { ProcessTree::childSetup(true); });
+    ProcessTree::prepareWatch();
+    process->setChildProcessModifier([] { ProcessTree::childSetupWatched(); });
+    QObject::connect(process, &QProcess::started, process, [process] { ProcessTree::own(process); });
+    // The watcher leaves within a moment of the script's end; as an adopted orphan it is
+    // Wrenpad's to collect.
+    QObject::connect(process, &QProcess::finished, process,
+                     [] { QTimer::singleShot(500, [] { ProcessTree::reapOrphans(); }); });
 #endif
     return process;
 }
@@ -78,11 +85,21 @@ bool terminal(const QString &title, QString *program, QStringList *arguments)
         *program = found;
         if (QFileInfo(found).canonicalFilePath().endsWith(QLatin1String("/xterm"))) {
             // Scalable faces, a CJK one for the double-width characters so they sit without
-            // gaps; window operations on, so a run waiting for input can be brought forward.
+            // gaps. Of the window operations only de-iconify (1) and raise (5), so a run waiting
+            // for input can be brought forward; the student's program may not move or resize
+            // the window, set the clipboard (OSC 52), report the title back as its own input,
+            // retitle the window or change its font.
             *arguments = {QStringLiteral("-u8"), QStringLiteral("-fa"),
                           QStringLiteral("AR PL UMing CN"), QStringLiteral("-fs"),
                           QStringLiteral("12"), QStringLiteral("-T"), title,
-                          QStringLiteral("-xrm"), QStringLiteral("XTerm*allowWindowOps: true"),
+                          QStringLiteral("-xrm"), QStringLiteral("XTerm*allowWindowOps: false"),
+                          QStringLiteral("-xrm"),
+                          QStringLiteral("XTerm*disallowedWindowOps: 2,3,4,6,7,8,9,10,11,13,14,18,"
+                                         "19,20,21,22,23,GetChecksum,SetChecksum,GetSelection,"
+                                         "SetSelection,SetWinLines,SetXprop"),
+                          QStringLiteral("-xrm"), QStringLiteral("XTerm*allowTitleOps: false"),
+                          QStringLiteral("-xrm"), QStringLiteral("XTerm*allowFontOps: false"),
+                          QStringLiteral("-xrm"), QStringLiteral("XTerm*allowSendEvents: false"),
                           QStringLiteral("-e")};
         } else if (name == QLatin1String("xfce4-terminal") || name == QLatin1String("mate-terminal")) {
             *arguments = {QStringLiteral("-T"), title, QStringLiteral("-x")};

@@ -1,6 +1,7 @@
 #include "tools/tools.h"
 
 #include "platform/launcher.h"
+#include "platform/processtree.h"
 #include "platform/ui/msgbox.h"
 #include "tools/frmabout.h"
 
@@ -33,8 +34,10 @@ void Tools::Menu_openNote_Click()
 {
     // One more editor at each use; none installed, nothing happens.
     const QString program = Launcher::textEditor();
-    if (!program.isEmpty())
-        QProcess::startDetached(program, {});
+    qint64 pid = 0;
+    // Wrenpad adopts orphans: the editor is its own, never taken for a run's leftover.
+    if (!program.isEmpty() && QProcess::startDetached(program, {}, QString(), &pid))
+        ProcessTree::own(pid);
 }
 
 void Tools::Menu_View_Click()

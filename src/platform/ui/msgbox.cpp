@@ -17,6 +17,8 @@ public:
         : QMessageBox(QMessageBox::NoIcon, title, prompt, QMessageBox::NoButton, parent),
           m_mustAnswer(mustAnswer)
     {
+        // Prompts carry file names and other outside text: never read as markup.
+        setTextFormat(Qt::PlainText);
     }
 
 protected:

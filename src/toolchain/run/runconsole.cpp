@@ -70,7 +70,7 @@ void RunConsole::startWindow(const QString &title)
 
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    m_server->setMaxPendingConnections(1);
+    m_server->setMaxPendingConnections(kMostCandidates);
     const QString socketPath = m_socketDir.filePath(QStringLiteral("relay"));
     if (!m_server->listen(socketPath)) {
         delete m_server;
@@ -110,63 +110,88 @@ void RunConsole::startWindow(const QString &title)
     });
     m_startLimit->start(Limits::kWindowStartMs);
     m_terminal->start();
+    ProcessTree::own(m_terminal);
 }
 
+// Any client of this user may connect, several at once: each is heard until it sends a line,
+// and only the one whose line is the token becomes the relay. A silent or wrong client is
+// dropped on its own, never ending the run; the start limit bounds the wait for the right one.
 void RunConsole::relayConnected()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (m_relay) {
+        if (m_authenticated || m_hellos.size() >= kMostCandidates) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        m_relay = socket;
-        connect(socket, &QLocalSocket::readyRead, this, &RunConsole::relayRead);
+        m_hellos.insert(socket, QByteArray());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket == m_relay)
+                relayRead(socket->readAll());
+            else
+                candidateRead(socket);
+        });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            if (socket != m_relay)
+            if (socket != m_relay) {
+                dropCandidate(socket);
                 return;
+            }
             m_relay = nullptr;
             socket->deleteLater();
-            lose(m_authenticated ? QStringLiteral("运行窗口被关闭了")
-                                 : QStringLiteral("运行窗口没能连上 Wrenpad"));
+            lose(QStringLiteral("运行窗口被关闭了"));
         });
     }
 }
 
-void RunConsole::relayRead()
+void RunConsole::dropCandidate(QLocalSocket *socket)
 {
-    QByteArray bytes = m_relay->readAll();
-    if (!m_authenticated) {
-        m_hello += bytes;
-        const qsizetype end = m_hello.indexOf('\n');
-        if (end < 0) {
-            if (m_hello.size() > 256)
-                m_relay->abort();
-            return;
-        }
-        if (m_hello.left(end) != m_token) {
-            // Not ours: dropped, and the slot stays free for the real relay.
-            QLocalSocket *stranger = m_relay;
-            m_relay = nullptr;
-            m_hello.clear();
-            stranger->abort();
-            stranger->deleteLater();
-            return;
-        }
-        m_authenticated = true;
-        m_startLimit->stop();
-        bytes = m_hello.mid(end + 1);
-        m_hello.clear();
-        if (!m_early.isEmpty())
-            send('O', m_early);
-        m_early.clear();
-        emit windowReady();
-        // The program ended before its window came up: the window shows it all the same.
-        if (m_finished) {
-            sendClosing(m_pendingClosing);
-            return;
-        }
+    if (!m_hellos.remove(socket))
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void RunConsole::candidateRead(QLocalSocket *socket)
+{
+    QByteArray &hello = m_hellos[socket];
+    hello += socket->readAll();
+    const qsizetype end = hello.indexOf('\n');
+    if (end < 0) {
+        if (hello.size() > 256)
+            dropCandidate(socket);
+        return;
     }
+    // Compared in full whatever differs, so the time taken tells nothing of the token.
+    const QByteArray line = hello.left(end);
+    unsigned char differs = line.size() != m_token.size();
+    for (qsizetype i = 0; i < m_token.size(); ++i)
+        differs |= uchar(m_token[i]) ^ uchar(i < line.size() ? line[i] : 0);
+    if (differs) {
+        dropCandidate(socket);
+        return;
+    }
+    const QByteArray rest = hello.mid(end + 1);
+    m_hellos.remove(socket);
+    for (QLocalSocket *other : m_hellos.keys())
+        dropCandidate(other);
+    m_relay = socket;
+    m_authenticated = true;
+    m_startLimit->stop();
+    if (!m_early.isEmpty())
+        send('O', m_early);
+    m_early.clear();
+    emit windowReady();
+    // The program ended before its window came up: the window shows it all the same.
+    if (m_finished) {
+        sendClosing(m_pendingClosing);
+        return;
+    }
+    relayRead(rest);
+}
+
+void RunConsole::relayRead(const QByteArray &bytes)
+{
     if (bytes.isEmpty() || m_finished)
         return;
     const qsizetype stop = bytes.indexOf(stopKey());
@@ -274,6 +299,8 @@ void RunConsole::raise()
 
 void RunConsole::closeWindow()
 {
+    for (QLocalSocket *other : m_hellos.keys())
+        dropCandidate(other);
     if (m_relay) {
         m_relay->disconnect(this);
         m_relay->abort();

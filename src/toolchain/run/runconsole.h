@@ -3,6 +3,7 @@
 #include "toolchain/run/limits.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -71,7 +72,9 @@ public:
 private:
     void startWindow(const QString &title);
     void relayConnected();
-    void relayRead();
+    void candidateRead(QLocalSocket *socket);
+    void dropCandidate(QLocalSocket *socket);
+    void relayRead(const QByteArray &bytes);
     void lose(const QString &why);
     void send(char type, const QByteArray &payload);
     void toWindow(const QByteArray &bytes);
@@ -84,7 +87,8 @@ private:
     QProcess *m_terminal = nullptr;
     QTimer *m_startLimit = nullptr;
     QByteArray m_token;
-    QByteArray m_hello;        // what the relay sent before its token line ended
+    static constexpr int kMostCandidates = 8;
+    QHash<QLocalSocket *, QByteArray> m_hellos; // clients not yet heard out: what each has sent
     QByteArray m_early;        // output shown before the window came up
     bool m_authenticated = false;
     bool m_finished = false;   // the program has ended

@@ -139,9 +139,12 @@ void RunSession::start(const Options &options)
             fail(QStringLiteral("%1 不能启动（%2）").arg(m_options.command.value(0),
                                                      m_process->errorString()));
     });
+    // Every orphan below the program becomes Wrenpad's, so none escapes the run's end.
+    ProcessTree::adoptOrphans();
     m_mark = ProcessTree::mark();
     m_clock.start();
     m_process->start();
+    ProcessTree::own(m_process);
 }
 
 void RunSession::programStarted()

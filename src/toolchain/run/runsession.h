@@ -128,7 +128,7 @@ private:
     QElapsedTimer m_clock;
     Result m_result;
     QString m_tag;             // the environment entry every process of this run carries
-    ProcessTree::Mark m_mark;  // the process numbers before the run began
+    ProcessTree::Mark m_mark;  // the process numbers and the clock before the run began
     QStringDecoder m_decoder{"GB18030"};
     QString m_text;            // everything decoded so far
     bool m_ending = false;     // a cause of ours was chosen; the kill is on its way

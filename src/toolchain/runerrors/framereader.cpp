@@ -1,10 +1,14 @@
 #include "toolchain/runerrors/framereader.h"
 
+#include "platform/processtree.h"
+
 #include "csource/sourcefile.h"
 #include "platform/gdb.h"
 #include "platform/launcher.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
@@ -68,6 +72,24 @@ bool FrameReader::reading() const
     return m_gdb != nullptr;
 }
 
+// Why the debugger did not start, as it happened: missing is one cause among others (a program
+// that forked up to the system's process limit leaves no room for another process).
+QString FrameReader::cannotStart(const QProcess *gdb)
+{
+    const QString program = gdb->program();
+    const bool found = program.contains(u'/') ? QFileInfo(program).isFile()
+                                               : !QStandardPaths::findExecutable(program).isEmpty();
+    if (!found)
+        return QStringLiteral("没有找到调试器 gdb");
+    const QString reason = gdb->errorString();
+    if (reason.contains(QLatin1String("fork")))
+        return QStringLiteral("调试器 gdb 没能启动：系统不允许再创建进程（进程数已到上限，"
+                              "常见于不停地创建子进程的程序）");
+    if (reason.contains(QLatin1String("Permission denied")))
+        return QStringLiteral("调试器 gdb 没能启动：没有执行权限");
+    return QStringLiteral("调试器 gdb 没能启动（%1）").arg(reason);
+}
+
 void FrameReader::read(qint64 pid, const QString &sourceName, int samples, int limitMs)
 {
     m_sourceName = sourceName;
@@ -100,12 +122,13 @@ void FrameReader::read(qint64 pid, const QString &sourceName, int samples, int l
             m_output += more.left(kOutputLimit - m_output.size());
     });
     connect(gdb, &QProcess::finished, this, [this] { finish(QString()); });
-    connect(gdb, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+    connect(gdb, &QProcess::errorOccurred, this, [this, gdb](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
-            finish(QStringLiteral("没有找到调试器 gdb"));
+            finish(cannotStart(gdb));
     });
     m_limit->start(limitMs);
     gdb->start();
+    ProcessTree::own(gdb);
 }
 
 void FrameReader::finish(const QString &error)

@@ -47,6 +47,7 @@ signals:
     void done(const QList<FrameReader::Frame> &frames, const QString &error);
 
 private:
+    static QString cannotStart(const QProcess *gdb);
     void finish(const QString &error);
 
     QPointer<QProcess> m_gdb;
