@@ -17,6 +17,7 @@
 #include "toolchain/run/runconsole.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QDir>
 #include <QPlainTextDocumentLayout>
 #include <QTextCursor>
@@ -105,6 +106,18 @@ QString build(const QTemporaryDir &dir, const char *source)
     if (!cc.waitForFinished(60000) || cc.exitCode() != 0)
         return QString();
     return dir.filePath(QStringLiteral("temp.exe"));
+}
+
+// Builds as the product does for debugging: the shipped work.sh of a program folder.
+QString buildAsShipped(const ProgramFolder &folder, const char *source)
+{
+    writeBytes(folder.bin() + QStringLiteral("temp.c"), source);
+    QProcess sh;
+    sh.setWorkingDirectory(folder.bin());
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("work.sh"), QStringLiteral("run")});
+    if (!sh.waitForFinished(120000) || !QFile::exists(folder.bin() + QStringLiteral("temp.exe")))
+        return QString();
+    return folder.bin() + QStringLiteral("temp.exe");
 }
 
 const DebugVariable *find(const QList<DebugVariable> &vars, const QString &name)
@@ -466,9 +479,59 @@ private slots:
         QVERIFY2(d.notes.join(u'\n').contains(QStringLiteral("第 8 行")), qPrintable(d.notes.join(u'\n')));
         QVERIFY2(d.notes.join(u'\n').contains(QStringLiteral("数组越界")), qPrintable(d.notes.join(u'\n')));
         QCOMPARE(d.value(QStringLiteral("i")), QStringLiteral("3"));
+        const DebugVariable *a = find(d.vars, QStringLiteral("a"));
+        QVERIFY(a);
+        QCOMPARE(a->children.size(), 3);
+        QCOMPARE(a->children[2].value, QStringLiteral("2"));
         // Stopped inside the runtime check's code; the student's frame is the one shown.
         QVERIFY(!d.frames[0].own);
         QCOMPARE(d.frames[d.selected].function, QStringLiteral("main"));
+        d.session.stop();
+        QVERIFY(QTest::qWaitFor([&] { return d.gone; }, kWaitMs));
+    }
+
+    // A crash inside the C library under the address check: the library's and the check's
+    // frames fold into one line, the student's frame is selected, its array's cells are read.
+    void crashInTheLibrary()
+    {
+        ProgramFolder folder;
+        const QString program = buildAsShipped(folder,
+            "#include <stdio.h>\n"
+            "#include <string.h>\n"
+            "int main(void)\n"
+            "{\n"
+            "    int a[5] = {1, 2, 3, 4, 5};\n"
+            "    char s[4];\n"
+            "    strcpy(s, \"hello\");\n"
+            "    printf(\"%d %s\\n\", a[0], s);\n"
+            "    return 0;\n"
+            "}\n");
+        QVERIFY(!program.isEmpty());
+        Terminal terminal;
+        Debugging d;
+        d.start(program, terminal.slave);
+        QVERIFY(d.paused());
+        QVERIFY(d.act(&DebugSession::resume));
+        QCOMPARE(d.line, 7);
+        QVERIFY2(d.frames.size() >= 2 && d.frames[0].folded.size() >= 2,
+                 qPrintable(QString::number(d.frames.size())));
+        QCOMPARE(d.frames[d.selected].function, QStringLiteral("main"));
+        QCOMPARE(d.selected, 1);
+        const DebugVariable *a = find(d.vars, QStringLiteral("a"));
+        QVERIFY(a);
+        QCOMPARE(a->children.size(), 5);
+        QStringList cells;
+        for (const DebugVariable &c : a->children)
+            cells << c.value;
+        QCOMPARE(cells, QStringList({"1", "2", "3", "4", "5"}));
+
+        RichTextBox editor;
+        DebugPanel panel(&editor);
+        panel.showStack(d.frames, d.selected);
+        QCOMPARE(panel.stack()->item(0)->text(),
+                 QStringLiteral("库函数（%1 层）").arg(d.frames[0].folded.size()));
+        QCOMPARE(panel.stack()->item(1)->text(), QStringLiteral("main（第 7 行）"));
+        QCOMPARE(panel.stack()->currentRow(), 1);
         d.session.stop();
         QVERIFY(QTest::qWaitFor([&] { return d.gone; }, kWaitMs));
     }

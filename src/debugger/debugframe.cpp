@@ -54,6 +54,29 @@ QString summary(const DebugVariable &v)
     return u'{' + parts.join(QStringLiteral(", ")) + u'}';
 }
 
+// Two or more library frames in a row become one line; one keeps its name.
+QList<DebugFrame> foldLibraries(const QList<DebugFrame> &frames)
+{
+    QList<DebugFrame> out;
+    for (qsizetype i = 0; i < frames.size();) {
+        qsizetype end = i;
+        while (end < frames.size() && !frames.at(end).own)
+            ++end;
+        if (end - i >= 2) {
+            DebugFrame group = frames.at(i);
+            group.function = QStringLiteral("库函数");
+            for (qsizetype k = i; k < end; ++k)
+                group.folded << frames.at(k).function;
+            out.append(group);
+            i = end;
+        } else {
+            out.append(frames.at(i));
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void DebugSession::readStack(const QString &reason, const Mi::Value &stopped)
@@ -63,14 +86,23 @@ void DebugSession::readStack(const QString &reason, const Mi::Value &stopped)
         if (generation != m_generation)
             return;
         m_depth = qMax(1, r.results.str(QStringLiteral("depth")).toInt());
-        const int inner = qMin(m_depth, kInnerFrames);
+        // The library's and the checks' frames above the student's come too, to be folded.
+        const int listed = qMin(m_depth, kInnerFrames + kLibraryFrames);
         m_frames.clear();
-        send("-stack-list-frames 0 " + QByteArray::number(inner - 1), [=](const Mi::Record &r) {
+        send("-stack-list-frames 0 " + QByteArray::number(listed - 1), [=](const Mi::Record &r) {
             if (generation != m_generation)
                 return;
+            QList<DebugFrame> top;
             if (const Mi::Value *stack = r.results.find(QStringLiteral("stack")))
                 for (const auto &item : stack->items)
-                    m_frames.append(frameOf(item.second, m_options.source));
+                    top.append(frameOf(item.second, m_options.source));
+            int above = 0; // library frames above the student's innermost
+            while (above < top.size() && !top.at(above).own)
+                ++above;
+            if (above == top.size())
+                above = 0; // no frame of the student's in reach: the innermost as they are
+            const int inner = qMin<int>(top.size(), above + kInnerFrames);
+            m_frames = foldLibraries(top.mid(0, inner));
             // A deep stack: the outermost frames too, with the count of those between.
             const bool counted = m_depth < kCountedFrames;
             const int outer = counted ? qMin(kOuterFrames, m_depth - inner) : 0;
@@ -134,12 +166,13 @@ void DebugSession::explainCrash(const QString &signalName)
     const QString where = m_line ? QStringLiteral("第 %1 行").arg(m_line) : QStringLiteral("库函数中");
     QString handler;
     bool addressCheck = false;
-    for (const DebugFrame &f : std::as_const(m_frames)) {
-        const qsizetype at = f.function.indexOf(QLatin1String("__ubsan_handle_"));
-        if (at >= 0 && handler.isEmpty())
-            handler = f.function.mid(at + 15);
-        addressCheck = addressCheck || f.function.contains(QLatin1String("__asan"));
-    }
+    for (const DebugFrame &f : std::as_const(m_frames))
+        for (const QString &function : f.folded.isEmpty() ? QStringList{f.function} : f.folded) {
+            const qsizetype at = function.indexOf(QLatin1String("__ubsan_handle_"));
+            if (at >= 0 && handler.isEmpty())
+                handler = function.mid(at + 15);
+            addressCheck = addressCheck || function.contains(QLatin1String("__asan"));
+        }
     auto say = [this, where](const QString &cause) {
         emit note(QStringLiteral("程序在%1出错停下：%2").arg(where, cause));
     };
@@ -155,7 +188,8 @@ void DebugSession::explainCrash(const QString &signalName)
 
 void DebugSession::selectFrame(int index)
 {
-    if (m_state != State::Paused || index < 0 || index >= m_frames.size() || m_frames[index].skipped)
+    if (m_state != State::Paused || index < 0 || index >= m_frames.size() || m_frames[index].skipped
+        || !m_frames[index].folded.isEmpty())
         return;
     m_selected = index;
     showFrame(m_frames[index].level);

@@ -50,6 +50,8 @@ public:
     // Frames listed at each end of a deep call stack.
     static constexpr int kInnerFrames = 8;
     static constexpr int kOuterFrames = 3;
+    // Library frames looked through above the student's innermost, folded into one line.
+    static constexpr int kLibraryFrames = 24;
     // Frames counted at most: a deeper stack is "at least" that deep.
     static constexpr int kCountedFrames = 10000;
     // Array cells fetched at first and at each "more".
