@@ -8,6 +8,7 @@
 #include "debugger/mi.h"
 #include "debugger/values.h"
 #include "editing/linenumbers.h"
+#include "platform/textfile.h"
 #include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/pane.h"
@@ -169,9 +170,11 @@ struct Debugging
         QObject::connect(&session, &DebugSession::programEnded, [this](const QString &s) { ended = s; });
         QObject::connect(&session, &DebugSession::finished, [this] { gone = true; });
     }
-    void start(const QString &program, const QString &tty, QList<int> breakpoints = {})
+    void start(const QString &program, const QString &tty, QList<int> breakpoints = {},
+               const QString &texts = {})
     {
         DebugSession::Options o;
+        o.texts = texts;
         o.gdb = DebugSession::findGdb();
         o.program = program;
         o.dir = QFileInfo(program).path();
@@ -532,6 +535,37 @@ private slots:
                  QStringLiteral("库函数（%1 层）").arg(d.frames[0].folded.size()));
         QCOMPARE(panel.stack()->item(1)->text(), QStringLiteral("main（第 7 行）"));
         QCOMPARE(panel.stack()->currentRow(), 1);
+        d.session.stop();
+        QVERIFY(QTest::qWaitFor([&] { return d.gone; }, kWaitMs));
+    }
+
+    // The stop line of a division by zero takes its words from the run table, as the pane and
+    // the terminal window do: a teacher's edit shows here too.
+    void divisionInTheTablesWords()
+    {
+        ProgramFolder folder;
+        const QString program = buildAsShipped(folder,
+            "#include <stdio.h>\n"
+            "int main(void)\n"
+            "{\n"
+            "    int a = 7, b = 0;\n"
+            "    printf(\"%d\\n\", a / b);\n"
+            "    return 0;\n"
+            "}\n");
+        QVERIFY(!program.isEmpty());
+        QStringList lines;
+        QVERIFY(TextFile::readLines(folder.bin() + "runtime.txt", &lines));
+        const qsizetype at = lines.indexOf(QStringLiteral("signal-fpe\t整数除以 0"));
+        QVERIFY(at >= 0);
+        lines[at] = QStringLiteral("signal-fpe\t除数是零");
+        QVERIFY(TextFile::writeText(folder.bin() + "runtime.txt", lines.join(QStringLiteral("\r\n"))));
+        Terminal terminal;
+        Debugging d;
+        d.start(program, terminal.slave, {}, folder.bin() + "runtime.txt");
+        QVERIFY(d.paused());
+        QVERIFY(d.act(&DebugSession::resume));
+        QCOMPARE(d.line, 5);
+        QVERIFY2(d.notes.contains(QStringLiteral("程序在第 5 行出错停下：除数是零")), qPrintable(d.notes.join(u'\n')));
         d.session.stop();
         QVERIFY(QTest::qWaitFor([&] { return d.gone; }, kWaitMs));
     }

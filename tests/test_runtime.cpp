@@ -9,6 +9,7 @@
 #include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 #include "toolchain/messages/diagnostics.h"
+#include "toolchain/run/runend.h"
 #include "toolchain/runerrors/framereader.h"
 #include "toolchain/runerrors/runexplain.h"
 #include "toolchain/runerrors/runreport.h"
@@ -618,6 +619,39 @@ private slots:
                  QStringLiteral("第 2 行：不能除以 (x - 1)！"));
         r.kind = RunReport::Kind::NullPointer;
         QVERIFY(RunExplain::explain(r, {}, texts).startsWith(QStringLiteral("第 2 行：使用了空指针")));
+    }
+
+    // One table, one set of words: a teacher's edit of what SIGFPE means reaches the pane's run
+    // block, the terminal window's closing line and the checks' explanation alike.
+    void oneVocabulary()
+    {
+        QTemporaryDir dir;
+        QStringList lines;
+        QVERIFY(TextFile::readLines(m_bin.path() + "runtime.txt", &lines));
+        QVERIFY(lines.contains(QStringLiteral("signal-fpe\t整数除以 0")));
+        lines.replace(lines.indexOf(QStringLiteral("signal-fpe\t整数除以 0")), QStringLiteral("signal-fpe\t除数是零"));
+        const QString path = dir.filePath("runtime.txt");
+        QVERIFY(TextFile::writeText(path, lines.join(QStringLiteral("\r\n"))));
+
+        RunSession::Result result;
+        result.end = RunSession::Result::End::Signalled;
+        result.signal = 8;
+        result.signalName = QStringLiteral("FPE");
+        result.texts = path;
+        QCOMPARE(RunEnd::closingLines(result), QStringLiteral("\r\n（程序因信号 8 (SIGFPE) 而终止）除数是零"));
+        QVERIFY2(RunSession::closingLine(result).startsWith(QStringLiteral("程序已结束，除数是零，用时")),
+                 qPrintable(RunSession::closingLine(result)));
+        RunTexts texts;
+        QVERIFY(texts.load(path));
+        QCOMPARE(texts.problem(), QString());
+        RunReport r;
+        r.kind = RunReport::Kind::DivideByZero;
+        r.line = 1;
+        QCOMPARE(RunExplain::explain(r, {"x = 1 / y;"}, texts),
+                 QStringLiteral("第 1 行：除数是零：除数 y 的值是 0。除之前先判断除数是否为 0。"));
+        // Without a table, Wrenpad's own words are the shipped ones.
+        result.texts.clear();
+        QCOMPARE(RunEnd::closingLines(result), QStringLiteral("\r\n（程序因信号 8 (SIGFPE) 而终止）整数除以 0"));
     }
 
     // The student's frame under the checks' and the library's, with an inner block's variable

@@ -1,6 +1,7 @@
 // Reading a stop: the call stack, then the variables of the frame shown.
 #include "csource/sourcefile.h"
 #include "debugger/debugsession.h"
+#include "toolchain/run/runtexts.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -176,7 +177,16 @@ void DebugSession::explainCrash(const QString &signalName)
     auto say = [this, where](const QString &cause) {
         emit note(QStringLiteral("程序在%1出错停下：%2").arg(where, cause));
     };
-    if (!handler.isEmpty() || !addressCheck) {
+    // A signal, and a division by zero however it was caught, in the run table's words.
+    if (handler.contains(QLatin1String("divrem")) || (handler.isEmpty() && !addressCheck)) {
+        RunTexts texts;
+        if (!m_options.texts.isEmpty())
+            texts.load(m_options.texts);
+        const QString name = handler.isEmpty() ? signalName.mid(3) : QStringLiteral("FPE");
+        say(texts.signalMeaning(name));
+        return;
+    }
+    if (!handler.isEmpty()) {
         say(crashCause(signalName, handler));
         return;
     }

@@ -40,6 +40,7 @@ public:
         QString tty;          // the terminal the program gets; empty: none (input from /dev/null)
         QList<int> breakpoints;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString texts;        // the table of words for how a run ended; empty: Wrenpad's own
     };
 
     // programEnded's summary when the user stopped debugging.

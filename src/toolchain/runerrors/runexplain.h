@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolchain/run/runtexts.h"
+
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -7,27 +9,6 @@
 #include <QStringList>
 
 struct RunReport;
-
-// The Chinese texts for runtime errors, a table a teacher can edit: one "name<TAB>text" a line,
-// "{field}" in the text standing for this error's line, names and numbers. Blank lines and
-// lines starting with "#" are comments; a name the table lacks gets Wrenpad's own text.
-class RunTexts
-{
-public:
-    RunTexts();
-
-    // Reads the table over the built-in texts; unusable lines are skipped, the first named in
-    // problem(). False when the file cannot be read.
-    bool load(const QString &path);
-    QString problem() const { return m_problem; }
-
-    // The text for name with each "{field}" filled in; a field not given stays as written.
-    QString text(const QString &name, const QHash<QString, QString> &fields) const;
-
-private:
-    QHash<QString, QString> m_texts;
-    QString m_problem;
-};
 
 namespace RunExplain {
 
