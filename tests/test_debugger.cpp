@@ -565,7 +565,8 @@ private slots:
         QVERIFY(d.paused());
         QVERIFY(d.act(&DebugSession::resume));
         QCOMPARE(d.line, 5);
-        QVERIFY2(d.notes.contains(QStringLiteral("程序在第 5 行出错停下：除数是零")), qPrintable(d.notes.join(u'\n')));
+        QVERIFY2(d.notes.join(u'\n').contains(QStringLiteral("程序在第 5 行出错停下：除数是零。")),
+                 qPrintable(d.notes.join(u'\n')));
         d.session.stop();
         QVERIFY(QTest::qWaitFor([&] { return d.gone; }, kWaitMs));
     }

@@ -78,6 +78,34 @@ QList<DebugFrame> foldLibraries(const QList<DebugFrame> &frames)
     return out;
 }
 
+// The run table's text for the check that fired (a handler's or the address check's name),
+// without its "第 N 行：", or empty when the table has none that fits.
+QString tableCause(const RunTexts &texts, const QString &check, int line)
+{
+    static const QList<std::pair<const char *, const char *>> names{
+        {"buffer-overflow", "array-index-plain"}, {"buffer-underflow", "array-index-plain"},
+        {"out_of_bounds", "array-index-plain"}, {"use-after-scope", "scope-ended"},
+        {"use-after-return", "scope-ended"}, {"heap-use-after-free", "use-after-free-plain"},
+        {"double-free", "double-free-plain"}, {"bad-free", "bad-free"},
+        {"stack-overflow", "stack-overflow-plain"}, {"divrem", "divide-by-zero-plain"},
+        {"add_overflow", "overflow-plain"}, {"sub_overflow", "overflow-plain"},
+        {"mul_overflow", "overflow-plain"}, {"negate_overflow", "overflow-plain"},
+        {"shift_out_of_bounds", "shift"}, {"load_invalid_value", "invalid-value-plain"},
+        {"vla_bound", "vla-bound-plain"}, {"pointer_overflow", "pointer-overflow"},
+        {"nonnull_arg", "library-null-plain"}, {"param-overlap", "overlap-plain"},
+        {"negative-size", "negative-size-plain"}, {"allocation-size-too-big", "huge-allocation-plain"}};
+    for (const auto &[key, name] : names) {
+        if (!check.contains(QLatin1String(key)))
+            continue;
+        QString text = texts.text(QString::fromLatin1(name), {{"line", QString::number(line)}});
+        static const QRegularExpression place(QStringLiteral("^第 \\d+ 行[：:]\\s*"));
+        text.remove(place);
+        static const QRegularExpression field(QStringLiteral("\\{[a-z]+\\}"));
+        return field.match(text).hasMatch() ? QString() : text;
+    }
+    return {};
+}
+
 } // namespace
 
 void DebugSession::readStack(const QString &reason, const Mi::Value &stopped)
@@ -177,23 +205,25 @@ void DebugSession::explainCrash(const QString &signalName)
     auto say = [this, where](const QString &cause) {
         emit note(QStringLiteral("程序在%1出错停下：%2").arg(where, cause));
     };
-    // A signal, and a division by zero however it was caught, in the run table's words.
-    if (handler.contains(QLatin1String("divrem")) || (handler.isEmpty() && !addressCheck)) {
-        RunTexts texts;
-        if (!m_options.texts.isEmpty())
-            texts.load(m_options.texts);
-        const QString name = handler.isEmpty() ? signalName.mid(3) : QStringLiteral("FPE");
-        say(texts.signalMeaning(name));
-        return;
-    }
-    if (!handler.isEmpty()) {
-        say(crashCause(signalName, handler));
+    // In the run table's words, as the pane and the terminal window say it.
+    RunTexts texts;
+    if (!m_options.texts.isEmpty())
+        texts.load(m_options.texts);
+    const int line = m_line;
+    auto cause = [texts, line, signalName](const QString &check) {
+        const QString words = tableCause(texts, check, line);
+        if (!words.isEmpty())
+            return words;
+        if (check.isEmpty() && signalName.startsWith(QLatin1String("SIG")))
+            return texts.signalMeaning(signalName.mid(3));
+        return crashCause(signalName, check);
+    };
+    if (!handler.isEmpty() || !addressCheck) {
+        say(cause(handler));
         return;
     }
     send("-data-evaluate-expression \"(const char *)__asan_get_report_description()\"",
-         [=](const Mi::Record &r) {
-             say(crashCause(signalName, r.results.str(QStringLiteral("value"))));
-         });
+         [=](const Mi::Record &r) { say(cause(r.results.str(QStringLiteral("value")))); });
 }
 
 void DebugSession::selectFrame(int index)
