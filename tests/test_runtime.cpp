@@ -239,6 +239,10 @@ void shift(int m)
 {
     printf("%d\n", m << 1); /* @shift */
 }
+int down(int n)
+{
+    return n + down(n - 1); /* @down */
+}
 int main(int argc, char **argv)
 {
     switch (argv[1][0]) {
@@ -254,6 +258,7 @@ int main(int argc, char **argv)
     case 'j': notBool(); break;
     case 'k': aligned(); break;
     case 'l': shift(-8); break;
+    case 'm': printf("%d\n", down(10)); break;
     }
     return 0;
 }
@@ -474,6 +479,24 @@ private slots:
             QVERIFY2(lines.value(2).startsWith(QStringLiteral("    当时：")) && lines.value(2).contains(values),
                      qPrintable(lines.value(2)));
         QVERIFY(!lines.value(2).contains(QStringLiteral("argc")));
+        QVERIFY(program->waitForFinished(10000));
+    }
+
+    // An endless recursion: the values of the innermost call, or why there are none; never
+    // the cause alone.
+    void recursionSaysItsValuesOrWhy()
+    {
+        RuntimeErrors errors(Workspace(m_more.path()).checkFiles(), QString::fromUtf8(kMore));
+        QSignalSpy explained(&errors, &RuntimeErrors::explained);
+        errors.watch();
+        const auto program = start(m_more, errors, QStringLiteral("m"));
+        QVERIFY(explained.wait(60000));
+        const QStringList lines = explained.at(0).at(0).toString().split(QStringLiteral("\r\n"));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("第 %1 行：栈溢出：函数 down").arg(lineOf("down", kMore))),
+                 qPrintable(lines.value(1)));
+        static const QRegularExpression valuesOrWhy(
+            QStringLiteral("^    (当时：n = -?\\d+|（无法读取当时变量的值：.+）)$"));
+        QVERIFY2(valuesOrWhy.match(lines.value(2)).hasMatch(), qPrintable(lines.value(2)));
         QVERIFY(program->waitForFinished(10000));
     }
 

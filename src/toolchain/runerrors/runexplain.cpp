@@ -440,11 +440,15 @@ QString RunExplain::valueList(const Values &values, const QString &line, const V
     };
     for (const auto &[name, value] : watched)
         show(name, value);
-    for (const auto &[name, value] : values) {
-        if ((name == u"argc" || name == u"argv") && !onLine.contains(name))
-            continue;
-        show(name, value);
-    }
+    // The frame's own: those the line uses first.
+    for (const bool used : {true, false})
+        for (const auto &[name, value] : values) {
+            if (onLine.contains(name) != used)
+                continue;
+            if ((name == u"argc" || name == u"argv") && !used)
+                continue;
+            show(name, value);
+        }
     return shown.join(QStringLiteral("，"));
 }
 

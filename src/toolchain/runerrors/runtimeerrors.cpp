@@ -243,7 +243,7 @@ void RuntimeErrors::where(qint64 pid, std::function<void(const QString &)> done)
                     return;
                 }
                 const FrameReader::Frame &last = frames.last();
-                QString values = RunExplain::valueList(last.values);
+                QString values = RunExplain::valueList(last.values, m_source.value(last.line - 1));
                 if (values.isEmpty())
                     values = QStringLiteral("没有变量");
                 static const QRegularExpression reading(QStringLiteral("(^|_)read$"));
@@ -259,10 +259,12 @@ void RuntimeErrors::where(qint64 pid, std::function<void(const QString &)> done)
                     loop = loop == -1 || loop == head ? head : 0;
                 }
                 if (frames.size() > 1 && loop > 0) {
+                    // The loop's condition is what to check: its variables first.
+                    QString inLoop = RunExplain::valueList(last.values, m_source.value(loop - 1));
                     done(table.text(QStringLiteral("stopped-loop"),
                                     {{"line", QString::number(loop)},
                                      {"loop", RunExplain::loopAt(m_source.at(loop - 1))},
-                                     {"values", values}}));
+                                     {"values", inLoop.isEmpty() ? values : inLoop}}));
                     return;
                 }
                 if (last.line == 0) {
