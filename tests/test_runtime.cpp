@@ -525,8 +525,8 @@ private slots:
         QCOMPARE(explainHeld(m_more, letter, kMore), expected);
     }
 
-    // A teacher's table that lacks the field a report has no value for never shows "{…}" or a
-    // stand-in word: the next text of that kind, without the field, is taken.
+    // A report that lacks a field never shows "{…}" or a stand-in word: the next text of that
+    // kind, without the field, is taken; the array named is the one the source indexes.
     void noPlaceholder()
     {
         RunTexts texts;
@@ -541,6 +541,20 @@ private slots:
         r.kind = RunReport::Kind::ArrayIndex;
         QCOMPARE(RunExplain::explain(r, {"x = *q;"}, texts),
                  QStringLiteral("第 1 行：数组越界：用到了数组之外的元素，检查下标是否超出了 0～长度-1。"));
+
+        // The checker names the neighbour b, the student indexed a: a is named, and b's
+        // length and index, which are not a's, are left out.
+        const QString neighbour = QStringLiteral("第 1 行：数组 a 越界：用到了数组之外的元素，检查下标是否超出了 0～长度-1。");
+        r.array = QStringLiteral("b");
+        r.elements = 5;
+        r.index = -1;
+        QCOMPARE(RunExplain::explain(r, {"s += a[i];"}, texts), neighbour);
+        r.kind = RunReport::Kind::StringOverflow;
+        r.bytes = 4;
+        r.objectBytes = 20;
+        r.offset = -4;
+        r.elements = 20;
+        QCOMPARE(RunExplain::explain(r, {"scanf(\"%d\", &a[i]);"}, texts), neighbour);
     }
 
     // Without a debugger the cause still comes, with a note, and the program is not kept.
