@@ -249,7 +249,7 @@ void TestBuild::runShowsOutput_data()
     // Raised, since not every processor traps an integer division by zero.
     QTest::newRow("arithmetic signal")
         << "    int kill(int, int);\r\n    kill(getpid(), 8);"
-        << QStringLiteral("\r\n（程序因信号 8 (SIGFPE) 而终止）整数除以零");
+        << QStringLiteral("\r\n（程序因信号 8 (SIGFPE) 而终止）整数除以 0");
     QTest::newRow("output and errors in the order written")
         << "    printf(\"1 \");\r\n    fprintf(stderr, \"2 \");\r\n    printf(\"3\\n\");"
         << "\r\n1 2 3";

@@ -8,6 +8,7 @@
 #include "debugger/mi.h"
 #include "debugger/values.h"
 #include "editing/linenumbers.h"
+#include "platform/textfile.h"
 #include "platform/ui/richtextbox.h"
 #include "support/files.h"
 #include "support/pane.h"
@@ -17,6 +18,7 @@
 #include "toolchain/run/runconsole.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QDir>
 #include <QPlainTextDocumentLayout>
 #include <QTextCursor>
@@ -107,6 +109,18 @@ QString build(const QTemporaryDir &dir, const char *source)
     return dir.filePath(QStringLiteral("temp.exe"));
 }
 
+// Builds as the product does for debugging: the shipped work.sh of a program folder.
+QString buildAsShipped(const ProgramFolder &folder, const char *source)
+{
+    writeBytes(folder.bin() + QStringLiteral("temp.c"), source);
+    QProcess sh;
+    sh.setWorkingDirectory(folder.bin());
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("work.sh"), QStringLiteral("run")});
+    if (!sh.waitForFinished(120000) || !QFile::exists(folder.bin() + QStringLiteral("temp.exe")))
+        return QString();
+    return folder.bin() + QStringLiteral("temp.exe");
+}
+
 const DebugVariable *find(const QList<DebugVariable> &vars, const QString &name)
 {
     for (const DebugVariable &v : vars)
@@ -156,9 +170,11 @@ struct Debugging
         QObject::connect(&session, &DebugSession::programEnded, [this](const QString &s) { ended = s; });
         QObject::connect(&session, &DebugSession::finished, [this] { gone = true; });
     }
-    void start(const QString &program, const QString &tty, QList<int> breakpoints = {})
+    void start(const QString &program, const QString &tty, QList<int> breakpoints = {},
+               const QString &texts = {})
     {
         DebugSession::Options o;
+        o.texts = texts;
         o.gdb = DebugSession::findGdb();
         o.program = program;
         o.dir = QFileInfo(program).path();
@@ -466,9 +482,91 @@ private slots:
         QVERIFY2(d.notes.join(u'\n').contains(QStringLiteral("第 8 行")), qPrintable(d.notes.join(u'\n')));
         QVERIFY2(d.notes.join(u'\n').contains(QStringLiteral("数组越界")), qPrintable(d.notes.join(u'\n')));
         QCOMPARE(d.value(QStringLiteral("i")), QStringLiteral("3"));
+        const DebugVariable *a = find(d.vars, QStringLiteral("a"));
+        QVERIFY(a);
+        QCOMPARE(a->children.size(), 3);
+        QCOMPARE(a->children[2].value, QStringLiteral("2"));
         // Stopped inside the runtime check's code; the student's frame is the one shown.
         QVERIFY(!d.frames[0].own);
         QCOMPARE(d.frames[d.selected].function, QStringLiteral("main"));
+        d.session.stop();
+        QVERIFY(QTest::qWaitFor([&] { return d.gone; }, kWaitMs));
+    }
+
+    // A crash inside the C library under the address check: the library's and the check's
+    // frames fold into one line, the student's frame is selected, its array's cells are read.
+    void crashInTheLibrary()
+    {
+        ProgramFolder folder;
+        const QString program = buildAsShipped(folder,
+            "#include <stdio.h>\n"
+            "#include <string.h>\n"
+            "int main(void)\n"
+            "{\n"
+            "    int a[5] = {1, 2, 3, 4, 5};\n"
+            "    char s[4];\n"
+            "    strcpy(s, \"hello\");\n"
+            "    printf(\"%d %s\\n\", a[0], s);\n"
+            "    return 0;\n"
+            "}\n");
+        QVERIFY(!program.isEmpty());
+        Terminal terminal;
+        Debugging d;
+        d.start(program, terminal.slave);
+        QVERIFY(d.paused());
+        QVERIFY(d.act(&DebugSession::resume));
+        QCOMPARE(d.line, 7);
+        QVERIFY2(d.frames.size() >= 2 && d.frames[0].folded.size() >= 2,
+                 qPrintable(QString::number(d.frames.size())));
+        QCOMPARE(d.frames[d.selected].function, QStringLiteral("main"));
+        QCOMPARE(d.selected, 1);
+        const DebugVariable *a = find(d.vars, QStringLiteral("a"));
+        QVERIFY(a);
+        QCOMPARE(a->children.size(), 5);
+        QStringList cells;
+        for (const DebugVariable &c : a->children)
+            cells << c.value;
+        QCOMPARE(cells, QStringList({"1", "2", "3", "4", "5"}));
+
+        RichTextBox editor;
+        DebugPanel panel(&editor);
+        panel.showStack(d.frames, d.selected);
+        QCOMPARE(panel.stack()->item(0)->text(),
+                 QStringLiteral("库函数（%1 层）").arg(d.frames[0].folded.size()));
+        QCOMPARE(panel.stack()->item(1)->text(), QStringLiteral("main（第 7 行）"));
+        QCOMPARE(panel.stack()->currentRow(), 1);
+        d.session.stop();
+        QVERIFY(QTest::qWaitFor([&] { return d.gone; }, kWaitMs));
+    }
+
+    // The stop line of a division by zero takes its words from the run table, as the pane and
+    // the terminal window do: a teacher's edit shows here too.
+    void divisionInTheTablesWords()
+    {
+        ProgramFolder folder;
+        const QString program = buildAsShipped(folder,
+            "#include <stdio.h>\n"
+            "int main(void)\n"
+            "{\n"
+            "    int a = 7, b = 0;\n"
+            "    printf(\"%d\\n\", a / b);\n"
+            "    return 0;\n"
+            "}\n");
+        QVERIFY(!program.isEmpty());
+        QStringList lines;
+        QVERIFY(TextFile::readLines(folder.bin() + "runtime.txt", &lines));
+        const qsizetype at = lines.indexOf(QStringLiteral("signal-fpe\t整数除以 0"));
+        QVERIFY(at >= 0);
+        lines[at] = QStringLiteral("signal-fpe\t除数是零");
+        QVERIFY(TextFile::writeText(folder.bin() + "runtime.txt", lines.join(QStringLiteral("\r\n"))));
+        Terminal terminal;
+        Debugging d;
+        d.start(program, terminal.slave, {}, folder.bin() + "runtime.txt");
+        QVERIFY(d.paused());
+        QVERIFY(d.act(&DebugSession::resume));
+        QCOMPARE(d.line, 5);
+        QVERIFY2(d.notes.join(u'\n').contains(QStringLiteral("程序在第 5 行出错停下：除数是零。")),
+                 qPrintable(d.notes.join(u'\n')));
         d.session.stop();
         QVERIFY(QTest::qWaitFor([&] { return d.gone; }, kWaitMs));
     }

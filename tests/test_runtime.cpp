@@ -9,6 +9,7 @@
 #include "support/programfolder.h"
 #include "toolchain/buildrun.h"
 #include "toolchain/messages/diagnostics.h"
+#include "toolchain/run/runend.h"
 #include "toolchain/runerrors/framereader.h"
 #include "toolchain/runerrors/runexplain.h"
 #include "toolchain/runerrors/runreport.h"
@@ -157,10 +158,116 @@ int main(int argc, char **argv)
 }
 )";
 
-// The line (from 1) a "@name" mark is on.
-int lineOf(const QString &mark)
+// Faults a student's program made where the first explanations went wrong: an element read
+// by scanf, a variable-length array, globals on the line, a divisor that is a call; and the
+// rarer checks, each of which has a cause of its own.
+const char *const kMore = R"(#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <stdbool.h>
+int g2[3][4];
+int dx[4] = {0, 1, -1, 0};
+int total;
+int *kept;
+int abso(int x) { return x < 0 ? -x : x; }
+void readAll(void)
 {
-    const QStringList lines = QString::fromUtf8(kFaults).split(u'\n');
+    int a[5], b[5];
+    int i;
+    b[0] = 0;
+    for (i = 0; i <= 5; i++)
+        scanf("%d", &a[i]); /* @scanfElement */
+    printf("%d %d\n", a[0], b[0]);
+}
+void copyTo(int n)
+{
+    char s[n];
+    strcpy(s, "hello world"); /* @vla */
+    puts(s);
+}
+void sumRows(void)
+{
+    int i;
+    for (i = 0; i <= 3; i++)
+        total += g2[i][0]; /* @rows */
+}
+void step(void)
+{
+    int i = 0;
+    total = 10 / abso(dx[i]); /* @abso */
+}
+void scope(void)
+{
+    { int x = 5; kept = &x; }
+    printf("%d\n", *kept); /* @scope */
+}
+void overlap(void)
+{
+    char s[20] = "abcdefghij";
+    strcpy(s + 2, s); /* @overlap */
+}
+void negative(int n)
+{
+    char s[20];
+    memset(s, 0, n); /* @negative */
+}
+void huge(int n)
+{
+    int *p = malloc((size_t)n * 4); /* @huge */
+    printf("%p\n", (void *)p);
+}
+void bound(int n)
+{
+    int v[n]; /* @bound */
+    v[0] = 1;
+}
+void notBool(void)
+{
+    char b = 5;
+    bool t;
+    memcpy(&t, &b, 1);
+    if (t) /* @bool */
+        puts("x");
+}
+void aligned(void)
+{
+    char buf[8];
+    int *p = (int *)(buf + 1);
+    *p = 3; /* @misaligned */
+}
+void shift(int m)
+{
+    printf("%d\n", m << 1); /* @shift */
+}
+int down(int n)
+{
+    return n + down(n - 1); /* @down */
+}
+int main(int argc, char **argv)
+{
+    switch (argv[1][0]) {
+    case 'a': readAll(); break;
+    case 'b': copyTo(argc + 3); break;
+    case 'c': sumRows(); break;
+    case 'd': step(); break;
+    case 'e': scope(); break;
+    case 'f': overlap(); break;
+    case 'g': negative(argc - 3); break;
+    case 'h': huge(argc - 3); break;
+    case 'i': bound(argc - 3); break;
+    case 'j': notBool(); break;
+    case 'k': aligned(); break;
+    case 'l': shift(-8); break;
+    case 'm': printf("%d\n", down(10)); break;
+    }
+    return 0;
+}
+)";
+
+// The line (from 1) a "@name" mark is on, in kFaults or the given program.
+int lineOf(const QString &mark, const char *program = kFaults)
+{
+    const QStringList lines = QString::fromUtf8(program).split(u'\n');
     for (int i = 0; i < lines.size(); ++i)
         if (lines.at(i).contains(QStringLiteral("/* @%1 */").arg(mark)))
             return i + 1;
@@ -194,7 +301,8 @@ class TestRuntime : public QObject
 {
     Q_OBJECT
 
-    Bin m_bin; // the faults program, built once with the checks
+    Bin m_bin;  // the faults program, built once with the checks
+    Bin m_more; // kMore, likewise
 
     // Starts the built program on case letter with the run's environment.
     std::unique_ptr<QProcess> start(RuntimeErrors &errors, const QString &letter)
@@ -205,6 +313,37 @@ class TestRuntime : public QObject
         p->start(m_bin.path() + "temp.exe", {letter});
         return p;
     }
+    // kMore's programs get their input at once.
+    std::unique_ptr<QProcess> start(Bin &bin, RuntimeErrors &errors, const QString &letter)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setWorkingDirectory(bin.path());
+        p->setProcessEnvironment(errors.environment(QProcessEnvironment::systemEnvironment()));
+        p->start(bin.path() + "temp.exe", {letter});
+        p->write("1 2 3 4 5 6\n");
+        p->closeWriteChannel();
+        return p;
+    }
+
+    // The explanation of the program's first report, read from the held program's report.
+    QString explainHeld(Bin &bin, const QString &letter, const char *program)
+    {
+        RuntimeErrors errors(Workspace(bin.path()).checkFiles(), QString::fromUtf8(program));
+        const auto running = start(bin, errors, letter);
+        QString held;
+        if (!QTest::qWaitFor([&] {
+                held = QDir(bin.path()).entryList({"report.*.held"}).value(0);
+                return !held.isEmpty();
+            }, 60000))
+            return QStringLiteral("(no report)");
+        const QString text = QString::fromUtf8(readBytes(bin.path() + held.chopped(5)));
+        QFile::remove(bin.path() + held);
+        running->waitForFinished(30000);
+        RunTexts texts;
+        texts.load(bin.path() + "runtime.txt");
+        return RunExplain::explain(RunReport::parse(text, Workspace::sourceName()),
+                                   QString::fromUtf8(program).split(u'\n'), texts);
+    }
 
 private slots:
     void initTestCase()
@@ -213,6 +352,8 @@ private slots:
         RuntimeErrors::whereLimitMs() = 30000;
         QVERIFY(m_bin.build(QStringLiteral("run")).isEmpty());
         QVERIFY(m_bin.checked());
+        m_more.build(QStringLiteral("run"), kMore);
+        QVERIFY(m_more.checked());
     }
 
     // Each fault's real report: the program is held until its report is read, then let go.
@@ -311,6 +452,124 @@ private slots:
         QTest::newRow("missing") << "no-such-gdb" << "没有找到调试器 gdb";
         QTest::newRow("there but not to be run") << "plain-file" << "调试器 gdb 没能启动：没有执行权限";
     }
+    // The whole way on the faults whose words were wrong: the array the student indexed with
+    // its index, no unknown field, the divisor as written; values of the names on the line
+    // first (globals too, an element with its index), no argc/argv the line does not use.
+    void corrections_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("scanf one past int a[5]") << "a"
+            << QStringLiteral("第 %1 行：数组 a 越界：a 有 5 个元素（下标 0～4），这里用了 a[5]。").arg(lineOf("scanfElement", kMore))
+            << QStringLiteral("    当时：i = 5");
+        QTest::newRow("strcpy into a variable-length array") << "b"
+            << QStringLiteral("第 %1 行：字符串超出了数组 s：strcpy 写入的字符比数组能放下的多（字符串末尾的 '\\0' 也占一个字节）。").arg(lineOf("vla", kMore))
+            << QStringLiteral("n = 5");
+        QTest::newRow("past a global two-dimensional array") << "c"
+            << QStringLiteral("第 %1 行：数组 g2 越界：g2 有 3 个元素（下标 0～2），这里用了 g2[3]。").arg(lineOf("rows", kMore))
+            << QStringLiteral("    当时：total = 0，i = 3");
+        QTest::newRow("divisor is a call") << "d"
+            << QStringLiteral("第 %1 行：整数除以 0：除数 abso(dx[i]) 的值是 0。除之前先判断除数是否为 0。").arg(lineOf("abso", kMore))
+            << QStringLiteral("    当时：total = 0，i = 0，dx[0] = 0");
+    }
+    void corrections()
+    {
+        QFETCH(QString, letter);
+        QFETCH(QString, cause);
+        QFETCH(QString, values);
+        RuntimeErrors errors(Workspace(m_more.path()).checkFiles(), QString::fromUtf8(kMore));
+        QSignalSpy explained(&errors, &RuntimeErrors::explained);
+        errors.watch();
+        const auto program = start(m_more, errors, letter);
+        QVERIFY(explained.wait(60000));
+        const QStringList lines = explained.at(0).at(0).toString().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(1), cause);
+        if (values.startsWith(u' '))
+            QCOMPARE(lines.value(2), values);
+        else
+            QVERIFY2(lines.value(2).startsWith(QStringLiteral("    当时：")) && lines.value(2).contains(values),
+                     qPrintable(lines.value(2)));
+        QVERIFY(!lines.value(2).contains(QStringLiteral("argc")));
+        QVERIFY(program->waitForFinished(10000));
+    }
+
+    // An endless recursion: the values of the innermost call, or why there are none; never
+    // the cause alone.
+    void recursionSaysItsValuesOrWhy()
+    {
+        RuntimeErrors errors(Workspace(m_more.path()).checkFiles(), QString::fromUtf8(kMore));
+        QSignalSpy explained(&errors, &RuntimeErrors::explained);
+        errors.watch();
+        const auto program = start(m_more, errors, QStringLiteral("m"));
+        QVERIFY(explained.wait(60000));
+        const QStringList lines = explained.at(0).at(0).toString().split(QStringLiteral("\r\n"));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("第 %1 行：栈溢出：函数 down").arg(lineOf("down", kMore))),
+                 qPrintable(lines.value(1)));
+        static const QRegularExpression valuesOrWhy(
+            QStringLiteral("^    (当时：n = -?\\d+|（无法读取当时变量的值：.+）)$"));
+        QVERIFY2(valuesOrWhy.match(lines.value(2)).hasMatch(), qPrintable(lines.value(2)));
+        QVERIFY(program->waitForFinished(10000));
+    }
+
+    // Every kind the checks name gets a cause of its own, never the catch-all.
+    void everyKind_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char *name, const char *letter, const char *mark, const char *text) {
+            QTest::newRow(name) << QString::fromLatin1(letter)
+                                << QStringLiteral("第 %1 行：").arg(lineOf(QString::fromLatin1(mark), kMore)) + QString::fromUtf8(text);
+        };
+        row("variable out of its block", "e", "scope", "使用了已经不存在的变量：定义它的 { } 或函数已经结束，它的地址不能再用。");
+        row("overlapping copy", "f", "overlap", "strcpy 的来源和目标是同一块内存中重叠的两段：复制前先用另一个数组存放。");
+        row("negative length", "g", "negative", "调用 memset 时给的长度是负数（-1）。");
+        row("huge allocation", "h", "huge", "malloc 申请的内存太大：申请的字节数可能算错了，或者是负数。");
+        row("array bound not positive", "i", "bound", "数组的长度是 -1：变长数组的长度必须大于 0。定义数组前先检查长度。");
+        row("bool holding 5", "j", "bool", "bool 变量里是 5，不是它能有的值：这个变量可能没有赋值。");
+        row("misaligned store", "k", "misaligned", "通过类型不对的指针读写了内存：指针指向的地址不适合它的类型。");
+        row("negative shifted", "l", "shift", "移位出错：移动的位数是负数或不小于类型的位数，或者把负数左移了。");
+    }
+    void everyKind()
+    {
+        QFETCH(QString, letter);
+        QFETCH(QString, expected);
+        QCOMPARE(explainHeld(m_more, letter, kMore), expected);
+    }
+
+    // A report that lacks a field never shows "{…}" or a stand-in word: the next text of that
+    // kind, without the field, is taken; the array named is the one the source indexes.
+    void noPlaceholder()
+    {
+        RunTexts texts;
+        RunReport r;
+        r.kind = RunReport::Kind::StringOverflow;
+        r.line = 1;
+        const QString text = RunExplain::explain(r, {"gets(buf);"}, texts);
+        QCOMPARE(text, QStringLiteral("第 1 行：字符串超出了数组 buf：gets 写入的字符比数组能放下的多（字符串末尾的 '\\0' 也占一个字节）。"));
+        r.kind = RunReport::Kind::WildPointer;
+        QCOMPARE(RunExplain::explain(r, {"*p = 1;"}, texts),
+                 QStringLiteral("第 1 行：使用了野指针：指针里的地址不属于程序。常见原因是指针没有初始化，或 scanf 的参数忘了 &。"));
+        r.kind = RunReport::Kind::ArrayIndex;
+        QCOMPARE(RunExplain::explain(r, {"x = *q;"}, texts),
+                 QStringLiteral("第 1 行：数组越界：用到了数组之外的元素，检查下标是否超出了 0～长度-1。"));
+
+        // The checker names the neighbour b, the student indexed a: a is named, and b's
+        // length and index, which are not a's, are left out.
+        const QString neighbour = QStringLiteral("第 1 行：数组 a 越界：用到了数组之外的元素，检查下标是否超出了 0～长度-1。");
+        r.array = QStringLiteral("b");
+        r.elements = 5;
+        r.index = -1;
+        QCOMPARE(RunExplain::explain(r, {"s += a[i];"}, texts), neighbour);
+        r.kind = RunReport::Kind::StringOverflow;
+        r.bytes = 4;
+        r.objectBytes = 20;
+        r.offset = -4;
+        r.elements = 20;
+        QCOMPARE(RunExplain::explain(r, {"scanf(\"%d\", &a[i]);"}, texts), neighbour);
+    }
+
+    // Without a debugger the cause still comes, with a note, and the program is not kept.
     void noDebugger()
     {
         QFETCH(QString, debugger);
@@ -412,6 +671,39 @@ private slots:
                  QStringLiteral("第 2 行：不能除以 (x - 1)！"));
         r.kind = RunReport::Kind::NullPointer;
         QVERIFY(RunExplain::explain(r, {}, texts).startsWith(QStringLiteral("第 2 行：使用了空指针")));
+    }
+
+    // One table, one set of words: a teacher's edit of what SIGFPE means reaches the pane's run
+    // block, the terminal window's closing line and the checks' explanation alike.
+    void oneVocabulary()
+    {
+        QTemporaryDir dir;
+        QStringList lines;
+        QVERIFY(TextFile::readLines(m_bin.path() + "runtime.txt", &lines));
+        QVERIFY(lines.contains(QStringLiteral("signal-fpe\t整数除以 0")));
+        lines.replace(lines.indexOf(QStringLiteral("signal-fpe\t整数除以 0")), QStringLiteral("signal-fpe\t除数是零"));
+        const QString path = dir.filePath("runtime.txt");
+        QVERIFY(TextFile::writeText(path, lines.join(QStringLiteral("\r\n"))));
+
+        RunSession::Result result;
+        result.end = RunSession::Result::End::Signalled;
+        result.signal = 8;
+        result.signalName = QStringLiteral("FPE");
+        result.texts = path;
+        QCOMPARE(RunEnd::closingLines(result), QStringLiteral("\r\n（程序因信号 8 (SIGFPE) 而终止）除数是零"));
+        QVERIFY2(RunSession::closingLine(result).startsWith(QStringLiteral("程序已结束，除数是零，用时")),
+                 qPrintable(RunSession::closingLine(result)));
+        RunTexts texts;
+        QVERIFY(texts.load(path));
+        QCOMPARE(texts.problem(), QString());
+        RunReport r;
+        r.kind = RunReport::Kind::DivideByZero;
+        r.line = 1;
+        QCOMPARE(RunExplain::explain(r, {"x = 1 / y;"}, texts),
+                 QStringLiteral("第 1 行：除数是零：除数 y 的值是 0。除之前先判断除数是否为 0。"));
+        // Without a table, Wrenpad's own words are the shipped ones.
+        result.texts.clear();
+        QCOMPARE(RunEnd::closingLines(result), QStringLiteral("\r\n（程序因信号 8 (SIGFPE) 而终止）整数除以 0"));
     }
 
     // The student's frame under the checks' and the library's, with an inner block's variable

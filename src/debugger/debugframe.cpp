@@ -1,6 +1,7 @@
 // Reading a stop: the call stack, then the variables of the frame shown.
 #include "csource/sourcefile.h"
 #include "debugger/debugsession.h"
+#include "toolchain/run/runtexts.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -54,6 +55,57 @@ QString summary(const DebugVariable &v)
     return u'{' + parts.join(QStringLiteral(", ")) + u'}';
 }
 
+// Two or more library frames in a row become one line; one keeps its name.
+QList<DebugFrame> foldLibraries(const QList<DebugFrame> &frames)
+{
+    QList<DebugFrame> out;
+    for (qsizetype i = 0; i < frames.size();) {
+        qsizetype end = i;
+        while (end < frames.size() && !frames.at(end).own)
+            ++end;
+        if (end - i >= 2) {
+            DebugFrame group = frames.at(i);
+            group.function = QStringLiteral("库函数");
+            for (qsizetype k = i; k < end; ++k)
+                group.folded << frames.at(k).function;
+            out.append(group);
+            i = end;
+        } else {
+            out.append(frames.at(i));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The run table's text for the check that fired (a handler's or the address check's name),
+// without its "第 N 行：", or empty when the table has none that fits.
+QString tableCause(const RunTexts &texts, const QString &check, int line)
+{
+    static const QList<std::pair<const char *, const char *>> names{
+        {"buffer-overflow", "array-index-plain"}, {"buffer-underflow", "array-index-plain"},
+        {"out_of_bounds", "array-index-plain"}, {"use-after-scope", "scope-ended"},
+        {"use-after-return", "scope-ended"}, {"heap-use-after-free", "use-after-free-plain"},
+        {"double-free", "double-free-plain"}, {"bad-free", "bad-free"},
+        {"stack-overflow", "stack-overflow-plain"}, {"divrem", "divide-by-zero-plain"},
+        {"add_overflow", "overflow-plain"}, {"sub_overflow", "overflow-plain"},
+        {"mul_overflow", "overflow-plain"}, {"negate_overflow", "overflow-plain"},
+        {"shift_out_of_bounds", "shift"}, {"load_invalid_value", "invalid-value-plain"},
+        {"vla_bound", "vla-bound-plain"}, {"pointer_overflow", "pointer-overflow"},
+        {"nonnull_arg", "library-null-plain"}, {"param-overlap", "overlap-plain"},
+        {"negative-size", "negative-size-plain"}, {"allocation-size-too-big", "huge-allocation-plain"}};
+    for (const auto &[key, name] : names) {
+        if (!check.contains(QLatin1String(key)))
+            continue;
+        QString text = texts.text(QString::fromLatin1(name), {{"line", QString::number(line)}});
+        static const QRegularExpression place(QStringLiteral("^第 \\d+ 行[：:]\\s*"));
+        text.remove(place);
+        static const QRegularExpression field(QStringLiteral("\\{[a-z]+\\}"));
+        return field.match(text).hasMatch() ? QString() : text;
+    }
+    return {};
+}
+
 } // namespace
 
 void DebugSession::readStack(const QString &reason, const Mi::Value &stopped)
@@ -63,14 +115,23 @@ void DebugSession::readStack(const QString &reason, const Mi::Value &stopped)
         if (generation != m_generation)
             return;
         m_depth = qMax(1, r.results.str(QStringLiteral("depth")).toInt());
-        const int inner = qMin(m_depth, kInnerFrames);
+        // The library's and the checks' frames above the student's come too, to be folded.
+        const int listed = qMin(m_depth, kInnerFrames + kLibraryFrames);
         m_frames.clear();
-        send("-stack-list-frames 0 " + QByteArray::number(inner - 1), [=](const Mi::Record &r) {
+        send("-stack-list-frames 0 " + QByteArray::number(listed - 1), [=](const Mi::Record &r) {
             if (generation != m_generation)
                 return;
+            QList<DebugFrame> top;
             if (const Mi::Value *stack = r.results.find(QStringLiteral("stack")))
                 for (const auto &item : stack->items)
-                    m_frames.append(frameOf(item.second, m_options.source));
+                    top.append(frameOf(item.second, m_options.source));
+            int above = 0; // library frames above the student's innermost
+            while (above < top.size() && !top.at(above).own)
+                ++above;
+            if (above == top.size())
+                above = 0; // no frame of the student's in reach: the innermost as they are
+            const int inner = qMin<int>(top.size(), above + kInnerFrames);
+            m_frames = foldLibraries(top.mid(0, inner));
             // A deep stack: the outermost frames too, with the count of those between.
             const bool counted = m_depth < kCountedFrames;
             const int outer = counted ? qMin(kOuterFrames, m_depth - inner) : 0;
@@ -134,28 +195,41 @@ void DebugSession::explainCrash(const QString &signalName)
     const QString where = m_line ? QStringLiteral("第 %1 行").arg(m_line) : QStringLiteral("库函数中");
     QString handler;
     bool addressCheck = false;
-    for (const DebugFrame &f : std::as_const(m_frames)) {
-        const qsizetype at = f.function.indexOf(QLatin1String("__ubsan_handle_"));
-        if (at >= 0 && handler.isEmpty())
-            handler = f.function.mid(at + 15);
-        addressCheck = addressCheck || f.function.contains(QLatin1String("__asan"));
-    }
+    for (const DebugFrame &f : std::as_const(m_frames))
+        for (const QString &function : f.folded.isEmpty() ? QStringList{f.function} : f.folded) {
+            const qsizetype at = function.indexOf(QLatin1String("__ubsan_handle_"));
+            if (at >= 0 && handler.isEmpty())
+                handler = function.mid(at + 15);
+            addressCheck = addressCheck || function.contains(QLatin1String("__asan"));
+        }
     auto say = [this, where](const QString &cause) {
         emit note(QStringLiteral("程序在%1出错停下：%2").arg(where, cause));
     };
+    // In the run table's words, as the pane and the terminal window say it.
+    RunTexts texts;
+    if (!m_options.texts.isEmpty())
+        texts.load(m_options.texts);
+    const int line = m_line;
+    auto cause = [texts, line, signalName](const QString &check) {
+        const QString words = tableCause(texts, check, line);
+        if (!words.isEmpty())
+            return words;
+        if (check.isEmpty() && signalName.startsWith(QLatin1String("SIG")))
+            return texts.signalMeaning(signalName.mid(3));
+        return crashCause(signalName, check);
+    };
     if (!handler.isEmpty() || !addressCheck) {
-        say(crashCause(signalName, handler));
+        say(cause(handler));
         return;
     }
     send("-data-evaluate-expression \"(const char *)__asan_get_report_description()\"",
-         [=](const Mi::Record &r) {
-             say(crashCause(signalName, r.results.str(QStringLiteral("value"))));
-         });
+         [=](const Mi::Record &r) { say(cause(r.results.str(QStringLiteral("value")))); });
 }
 
 void DebugSession::selectFrame(int index)
 {
-    if (m_state != State::Paused || index < 0 || index >= m_frames.size() || m_frames[index].skipped)
+    if (m_state != State::Paused || index < 0 || index >= m_frames.size() || m_frames[index].skipped
+        || !m_frames[index].folded.isEmpty())
         return;
     m_selected = index;
     showFrame(m_frames[index].level);

@@ -152,6 +152,7 @@ DebugSession::Options Debugger::options() const
     options.dir = ws.dir();
     options.source = Workspace::sourceName();
     options.breakpoints = m_breakpoints->lines();
+    options.texts = ws.runtimeTexts();
     return options;
 }
 

@@ -266,6 +266,8 @@ void DebugPanel::showStack(const QList<DebugFrame> &frames, int selected)
         QString text;
         if (f.skipped)
             text = QStringLiteral("…（省略 %1 层）…").arg(f.skipped);
+        else if (!f.folded.isEmpty())
+            text = QStringLiteral("库函数（%1 层）").arg(f.folded.size());
         else if (f.own)
             text = QStringLiteral("%1（第 %2 行）").arg(f.function).arg(f.line);
         else

@@ -41,6 +41,7 @@ public:
         QString tty;          // the terminal the program gets; empty: none (input from /dev/null)
         QList<int> breakpoints;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString texts;        // the table of words for how a run ended; empty: Wrenpad's own
     };
 
     // programEnded's summary when the user stopped debugging.
@@ -51,6 +52,8 @@ public:
     // Frames listed at each end of a deep call stack.
     static constexpr int kInnerFrames = 8;
     static constexpr int kOuterFrames = 3;
+    // Library frames looked through above the student's innermost, folded into one line.
+    static constexpr int kLibraryFrames = 24;
     // Frames counted at most: a deeper stack is "at least" that deep.
     static constexpr int kCountedFrames = 10000;
     // Array cells fetched at first and at each "more".

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the 变量 panel shows of one variable, a struct field or an array cell.
 struct DebugVariable
@@ -28,6 +29,7 @@ struct DebugFrame
     int line = 0;      // in the student's source; 0 elsewhere
     bool own = false;  // in the student's source
     int skipped = 0;   // >0: a stand-in for that many frames left out of the list
+    QStringList folded; // a stand-in for these library frames in a row, innermost first
 };
 
 // Turning gdb's values into what C shows.

@@ -1,6 +1,7 @@
 #include "judge/caserunner.h"
 
 #include "toolchain/run/runend.h"
+#include "toolchain/workspace.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -101,6 +102,7 @@ void CaseRunner::runNext()
     RunSession::Options options;
     options.dir = m_dir;
     options.command = m_command;
+    options.texts = Workspace(m_dir).runtimeTexts(); // the explanation under a verdict
     options.input = RunSession::Input::Bytes;
     // The program reads its input in the encoding its strings are built in.
     QStringEncoder gb("GB18030");

@@ -325,6 +325,7 @@ void BuildRun::startRun(const Workspace &ws)
     // A run in a terminal window waits for its user as long as it takes.
     options.timeLimitMs = window ? 0 : m_runLimitMs;
     options.windowTitle = QFileInfo(ws.executable()).fileName();
+    options.texts = ws.runtimeTexts();
     attachRuntimeErrors(ws, &options);
 
     auto *session = new RunSession(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolchain/run/runsession.h"
+#include "toolchain/run/runtexts.h"
 
 #include <QString>
 
@@ -12,5 +13,8 @@ namespace RunEnd {
 // The closing lines of the run block, each preceded by CR LF; empty for a program that
 // returned 0.
 QString closingLines(const RunSession::Result &result);
+
+// The run's table of words (Result::texts), read now; Wrenpad's own where it cannot be read.
+RunTexts texts(const RunSession::Result &result);
 
 } // namespace RunEnd

@@ -1,5 +1,7 @@
 #include "toolchain/run/runsession.h"
 
+#include "toolchain/run/runend.h"
+
 #include "platform/processtree.h"
 #include "toolchain/run/runconsole.h"
 
@@ -35,23 +37,6 @@ QString transcript(const QString &raw, bool terminal)
     return out;
 }
 
-QString signalMeaning(const QString &name)
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral("SEGV"), QStringLiteral("段错误")},
-        {QStringLiteral("FPE"), QStringLiteral("浮点错误")},
-        {QStringLiteral("ABRT"), QStringLiteral("程序中止")},
-        {QStringLiteral("BUS"), QStringLiteral("总线错误")},
-        {QStringLiteral("ILL"), QStringLiteral("非法指令")},
-        {QStringLiteral("KILL"), QStringLiteral("被强制结束")},
-        {QStringLiteral("TERM"), QStringLiteral("被终止")},
-        {QStringLiteral("INT"), QStringLiteral("被 Ctrl+C 中断")},
-        {QStringLiteral("HUP"), QStringLiteral("终端挂断")},
-        {QStringLiteral("PIPE"), QStringLiteral("输出管道已断开")},
-    };
-    return names.value(name, QStringLiteral("信号 SIG%1").arg(name));
-}
-
 } // namespace
 
 RunSession::RunSession(QObject *parent)
@@ -83,6 +68,7 @@ void RunSession::start(const Options &options)
     m_options = options;
     m_result.timeLimitMs = options.timeLimitMs;
     m_result.memoryLimitBytes = options.memoryLimitBytes;
+    m_result.texts = options.texts;
     static int runs = 0;
     m_tag = QStringLiteral("WRENPAD_RUN=%1-%2").arg(QCoreApplication::applicationPid()).arg(++runs);
 
@@ -314,15 +300,15 @@ QString RunSession::closingLine(const Result &result)
             .arg(seconds);
     case Result::End::Signalled:
         return QStringLiteral("程序已结束，%1，用时 %2 秒。按任意键关闭窗口。")
-            .arg(signalMeaning(result.signalName), seconds);
+            .arg(RunEnd::texts(result).signalMeaning(result.signalName), seconds);
     case Result::End::Stopped:
         return QStringLiteral("程序已被停止。按任意键关闭窗口。");
     case Result::End::TimeLimit:
-        return QStringLiteral("程序运行超时，已被终止。按任意键关闭窗口。");
     case Result::End::MemoryLimit:
-        return QStringLiteral("程序占用的内存过多，已被终止。按任意键关闭窗口。");
     case Result::End::OutputLimit:
-        return QStringLiteral("程序的输出超过 %1 MiB，已被终止。按任意键关闭窗口。").arg(Limits::kOutputMiB);
+        // The pane's words for the limit, on one line.
+        return RunEnd::closingLines(result).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).join(QString())
+            + QStringLiteral(" 按任意键关闭窗口。");
     case Result::End::TerminalClosed:
     case Result::End::NotStarted:
         break;

@@ -54,6 +54,8 @@ public:
         // Asked once a program has ended by itself: what went wrong in it, in Chinese, for
         // Result::explanation and the terminal's closing line; empty when nothing did.
         std::function<QString()> explain;
+        // The table of words for how a run ended (bin/runtime.txt); empty: Wrenpad's own.
+        QString texts;
     };
 
     struct Result
@@ -83,6 +85,7 @@ public:
         QString error;       // for NotStarted, TerminalClosed: why, in Chinese
         int timeLimitMs = 0;           // the limits the run had
         qint64 memoryLimitBytes = 0;
+        QString texts;                 // Options::texts
     };
 
 

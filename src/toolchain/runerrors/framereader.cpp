@@ -90,7 +90,8 @@ QString FrameReader::cannotStart(const QProcess *gdb)
     return QStringLiteral("调试器 gdb 没能启动（%1）").arg(reason);
 }
 
-void FrameReader::read(qint64 pid, const QString &sourceName, int samples, int limitMs)
+void FrameReader::read(qint64 pid, const QString &sourceName, int samples, int limitMs,
+                       const QString &function, const QStringList &expressions)
 {
     m_sourceName = sourceName;
     m_pid = pid;
@@ -102,6 +103,16 @@ void FrameReader::read(qint64 pid, const QString &sourceName, int samples, int l
     for (int i = 1; i < samples; ++i)
         args << QStringLiteral("-ex") << QStringLiteral("detach") << QStringLiteral("-ex")
              << QStringLiteral("attach %1").arg(pid) << QStringLiteral("-ex") << kBacktrace;
+    static const QRegularExpression plain(QStringLiteral("^\\w+$"));
+    if (!expressions.isEmpty() && plain.match(function).hasMatch())
+        args << QStringLiteral("-ex") << QStringLiteral("frame function %1").arg(function);
+    // Each value between markers, so a value that fails leaves the others in their place.
+    static const QRegularExpression safe(QStringLiteral("^[\\w\\[\\] +*-]+$"));
+    for (const QString &e : expressions)
+        if (safe.match(e).hasMatch())
+            args << QStringLiteral("-ex") << QStringLiteral("echo @@%1@@").arg(e)
+                 << QStringLiteral("-ex") << QStringLiteral("output %1").arg(e)
+                 << QStringLiteral("-ex") << QStringLiteral("echo @@\\n");
 
     QProcess *gdb = new QProcess(this);
     m_gdb = gdb;
@@ -159,7 +170,7 @@ void FrameReader::finish(const QString &error)
         why = m.hasMatch() ? QStringLiteral("调试器无法读取程序（%1）").arg(m.captured(1).trimmed())
                            : QStringLiteral("调试器没有读到程序的位置");
     }
-    emit done(frames, frames.isEmpty() ? why : QString());
+    emit done(frames, why);
 }
 
 QList<FrameReader::Frame> FrameReader::parse(const QString &output, const QString &sourceName)
@@ -167,12 +178,21 @@ QList<FrameReader::Frame> FrameReader::parse(const QString &output, const QStrin
     static const QRegularExpression frameLine(QStringLiteral(
         "^#(\\d+)\\s+(?:0x[0-9a-fA-F]+ in )?(\\S+) \\((.*)\\)(?: at (\\S+):(\\d+)| from .*)?$"));
     static const QRegularExpression localLine(QStringLiteral("^\\s+(\\w+) = (.*)$"));
+    static const QRegularExpression watchedLine(QStringLiteral("^@@(.*?)@@(.*)@@$"));
     QList<Frame> frames;
     bool inSourceFrame = false; // the locals that follow belong to the frame taken
     bool taken = false;         // this backtrace's source frame is found
     QSet<QString> seen;
     for (const QString &raw : output.split(u'\n')) {
         const QString line = raw.endsWith(u'\r') ? raw.chopped(1) : raw;
+        const QRegularExpressionMatch w = watchedLine.match(line);
+        if (w.hasMatch()) {
+            const QString value = w.captured(2).trimmed();
+            if (!frames.isEmpty() && !value.isEmpty() && !value.startsWith(QLatin1String("No symbol"))
+                && !value.contains(QLatin1String("Cannot access")))
+                frames.last().watched.append({w.captured(1), value});
+            continue;
+        }
         const QRegularExpressionMatch f = frameLine.match(line);
         if (f.hasMatch()) {
             if (f.captured(1) == QLatin1String("0")) {

@@ -24,14 +24,17 @@ public:
         int line = 0;
         RunExplain::Values values; // arguments first, then locals
         QString innermost;         // the function the program was in, a library's too
+        RunExplain::Values watched; // the expressions asked for, as read in that frame
     };
 
     explicit FrameReader(QObject *parent = nullptr);
     ~FrameReader() override; // lets go of the program at once
 
     // Reads the program samples times, a moment apart, within limitMs in all; done() follows
-    // once, from the event loop.
-    void read(qint64 pid, const QString &sourceName, int samples, int limitMs);
+    // once, from the event loop. After the last sample, expressions are read in the innermost
+    // frame of function (globals need no frame).
+    void read(qint64 pid, const QString &sourceName, int samples, int limitMs,
+              const QString &function = {}, const QStringList &expressions = {});
     bool reading() const;
 
     // The debugger's program, empty for the one on the PATH; tests point it elsewhere to see
@@ -43,7 +46,7 @@ public:
     static QList<Frame> parse(const QString &output, const QString &sourceName);
 
 signals:
-    // frames empty: error says why, in Chinese.
+    // error says why, in Chinese, when frames is empty or the read was cut short.
     void done(const QList<FrameReader::Frame> &frames, const QString &error);
 
 private:

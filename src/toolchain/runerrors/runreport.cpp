@@ -72,7 +72,9 @@ void parseCheckerBlock(const QStringList &lines, qsizetype from, const QString &
     static const QRegularExpression header(
         QStringLiteral("ERROR: AddressSanitizer: (\\S+)(?: on (?:unknown )?address (0x[0-9a-fA-F]+))?"));
     const QRegularExpressionMatch h = header.match(lines.at(from));
-    const QString what = h.captured(1);
+    QString what = h.captured(1);
+    if (what.endsWith(u':')) // "strcpy-param-overlap: memory ranges …"
+        what.chop(1);
     const bool nullAddress = h.captured(2).toULongLong(nullptr, 16) < 4096;
 
     qsizetype end = from;
@@ -111,6 +113,8 @@ void parseCheckerBlock(const QStringList &lines, qsizetype from, const QString &
                 const qint64 length = s.captured(2).toLongLong() - start;
                 const qint64 offset = s.captured(4).toLongLong();
                 r->array = s.captured(3);
+                r->objectBytes = length;
+                r->offset = offset - start;
                 if (r->kind == RunReport::Kind::StringOverflow) {
                     r->elements = length; // a string's room counts in bytes
                 } else if (size > 0 && length % size == 0) {
@@ -126,6 +130,8 @@ void parseCheckerBlock(const QStringList &lines, qsizetype from, const QString &
                 const qint64 length = b.captured(3).isEmpty() ? b.captured(5).toLongLong()
                                                               : b.captured(4).toLongLong();
                 r->array = b.captured(3);
+                r->objectBytes = length;
+                r->offset = b.captured(2) == QLatin1String("right") ? length + distance : -distance;
                 if (r->kind == RunReport::Kind::StringOverflow) {
                     r->elements = length;
                 } else if (size > 0 && length % size == 0) {
@@ -166,6 +172,27 @@ void parseCheckerBlock(const QStringList &lines, qsizetype from, const QString &
                 r->line = stack.at(i + 1).line;
         return;
     }
+    if (what == QLatin1String("stack-use-after-scope")
+        || what == QLatin1String("stack-use-after-return")) {
+        r->kind = RunReport::Kind::ScopeEnded;
+        return;
+    }
+    if (what.endsWith(QLatin1String("-param-overlap"))) {
+        r->kind = RunReport::Kind::Overlap;
+        return;
+    }
+    if (what == QLatin1String("negative-size-param")) {
+        r->kind = RunReport::Kind::NegativeSize;
+        static const QRegularExpression size(QStringLiteral("\\(size=(-?\\d+)\\)"));
+        r->value = size.match(lines.at(from)).captured(1);
+        return;
+    }
+    if (what == QLatin1String("requested") || what == QLatin1String("calloc")
+        || what == QLatin1String("out") || what == QLatin1String("allocation-size-too-big")
+        || what == QLatin1String("pvalloc") || what.startsWith(QLatin1String("invalid-allocation"))) {
+        r->kind = RunReport::Kind::HugeAllocation;
+        return;
+    }
     if (what == QLatin1String("FPE")) {
         r->kind = RunReport::Kind::DivideByZero;
         return;
@@ -189,15 +216,20 @@ void parseUndefinedLine(const QRegularExpressionMatch &m, const QStringList &lin
 {
     r->line = m.captured(2).toInt();
     r->column = m.captured(3).toInt();
+    const QList<Frame> stack = framesFrom(lines, from + 1);
+    const Frame *at = firstSourceFrame(stack, sourceName);
+    if (at)
+        r->function = at->function;
     if (!SourceFile::isStudents(m.captured(1), sourceName)) {
         // In a header: the student's line is the nearest frame of the source.
         r->line = r->column = 0;
-        if (const Frame *at = firstSourceFrame(framesFrom(lines, from + 1), sourceName))
+        if (at)
             r->line = at->line;
     }
     const QString message = m.captured(4);
+    // The first bound is the one indexed: "int [3][4]" is three rows; "[*]" has no length.
     static const QRegularExpression index(
-        QStringLiteral("^index (-?\\d+) out of bounds for type '.*\\[(\\d+)\\]'"));
+        QStringLiteral("^index (-?\\d+) out of bounds for type '[^\\[']*\\[(\\d+|\\*)\\]"));
     static const QRegularExpression overflow(QStringLiteral(
         "^signed integer overflow: (-?\\d+) ([-+*]) (-?\\d+) cannot be represented in type '([^']+)'"));
     static const QRegularExpression negation(QStringLiteral(
@@ -205,11 +237,17 @@ void parseUndefinedLine(const QRegularExpressionMatch &m, const QStringList &lin
     static const QRegularExpression nullUse(QStringLiteral("null pointer of type"));
     static const QRegularExpression nullArgument(QStringLiteral(
         "^null pointer passed as argument (\\d+), which is declared to never be null"));
+    static const QRegularExpression division(QStringLiteral(
+        "^division of (-?\\d+) by (-?\\d+) cannot be represented in type '([^']+)'"));
+    static const QRegularExpression vla(QStringLiteral(
+        "^variable length array bound evaluates to non-positive value (-?\\d+)"));
+    static const QRegularExpression invalid(QStringLiteral(
+        "^load of value (-?\\d+), which is not a valid value for type '([^']+)'"));
     QRegularExpressionMatch g;
     if ((g = index.match(message)).hasMatch()) {
         r->kind = RunReport::Kind::ArrayIndex;
         r->index = g.captured(1).toLongLong();
-        r->elements = g.captured(2).toLongLong();
+        r->elements = g.captured(2) == u"*" ? -1 : g.captured(2).toLongLong();
     } else if (message.startsWith(QLatin1String("division by zero"))) {
         r->kind = RunReport::Kind::DivideByZero;
     } else if ((g = overflow.match(message)).hasMatch()) {
@@ -230,6 +268,33 @@ void parseUndefinedLine(const QRegularExpressionMatch &m, const QStringList &lin
         r->argument = g.captured(1).toInt();
     } else if (nullUse.match(message).hasMatch()) {
         r->kind = RunReport::Kind::NullPointer;
+    } else if ((g = division.match(message)).hasMatch()) {
+        r->kind = RunReport::Kind::Overflow;
+        r->left = g.captured(1);
+        r->op = QStringLiteral("/");
+        r->right = g.captured(2);
+        r->type = g.captured(3);
+    } else if (message.startsWith(QLatin1String("shift exponent"))
+               || message.startsWith(QLatin1String("left shift"))) {
+        r->kind = RunReport::Kind::Shift;
+    } else if ((g = vla.match(message)).hasMatch()) {
+        r->kind = RunReport::Kind::VlaBound;
+        r->value = g.captured(1);
+    } else if ((g = invalid.match(message)).hasMatch()) {
+        r->kind = RunReport::Kind::InvalidValue;
+        r->value = g.captured(1);
+        r->type = g.captured(2) == QLatin1String("_Bool") ? QStringLiteral("bool") : g.captured(2);
+    } else if (message.contains(QLatin1String("misaligned address"))) {
+        r->kind = RunReport::Kind::Misaligned;
+    } else if (message.startsWith(QLatin1String("pointer index expression"))
+               || message.startsWith(QLatin1String("applying "))) {
+        r->kind = RunReport::Kind::PointerOverflow;
+    } else if (message.startsWith(QLatin1String("execution reached"))) {
+        r->kind = RunReport::Kind::Unreachable;
+    } else if (message.contains(QLatin1String("outside the range of representable values"))) {
+        r->kind = RunReport::Kind::FloatCast;
+    } else if (message.contains(QLatin1String("with insufficient space for an object"))) {
+        r->kind = RunReport::Kind::ObjectSize;
     } else {
         r->kind = RunReport::Kind::Other;
     }

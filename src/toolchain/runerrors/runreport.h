@@ -22,6 +22,18 @@ struct RunReport
         StackOverflow,
         LibraryNull,    // a null pointer handed to a library function
         LibraryCrash,   // a crash inside a library function: the calling line is named
+        ScopeEnded,     // a variable used after its block or function ended
+        Overlap,        // a copy whose source and destination overlap
+        NegativeSize,   // a library function given a negative length
+        HugeAllocation, // malloc and friends asked for more than can be had
+        Shift,          // a shift by too much, by a negative count, or of a negative value
+        VlaBound,       // a variable-length array of length 0 or less
+        InvalidValue,   // a bool or enum holding a value it cannot have
+        Misaligned,     // an address not aligned for its type
+        PointerOverflow,// pointer arithmetic that wrapped, or an offset added to NULL
+        Unreachable,
+        FloatCast,      // a floating value too large for the integer it is converted to
+        ObjectSize,     // an access through a pointer to less memory than its type
         Other
     };
 
@@ -34,6 +46,9 @@ struct RunReport
     qint64 elements = -1;   // the array's length in elements, -1 when unknown
     qint64 index = 0;
     qint64 bytes = 0;       // bytes a library function wrote
+    qint64 objectBytes = -1; // the named object's size in bytes, -1 when unknown
+    qint64 offset = 0;       // where the access began, in bytes from the object's start
+    QString value;           // the bad value a check names (a length, a bound, a bool)
     QString left, op, right, type; // an overflowing operation and its type
     int argument = 0;       // which argument was null
     int freedLine = 0;      // where the memory was freed

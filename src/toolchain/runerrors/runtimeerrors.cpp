@@ -161,9 +161,10 @@ void RuntimeErrors::explain(qint64 pid, const QString &reportPath)
     if (!table.problem().isEmpty())
         lines += kCrLf + table.problem();
     const QString cause = RunExplain::explain(report, m_source, table);
+    const QString sourceLine = report.line > 0 ? m_source.value(report.line - 1) : QString();
     m_reader.disconnect(this);
     connect(&m_reader, &FrameReader::done, this,
-            [this, pid, lines, cause, table](const QList<FrameReader::Frame> &frames,
+            [this, pid, lines, cause, table, sourceLine](const QList<FrameReader::Frame> &frames,
                                              const QString &error) {
                 // The program may go now: its variables are read, or cannot be.
                 QFile::remove(m_files.report + QStringLiteral(".%1.held").arg(pid));
@@ -173,14 +174,22 @@ void RuntimeErrors::explain(qint64 pid, const QString &reportPath)
                     out += kCrLf + cause;
                 const QString values = frames.isEmpty()
                     ? QString()
-                    : RunExplain::valueList(frames.last().values);
+                    : RunExplain::valueList(frames.last().values, sourceLine, frames.last().watched);
+                QString why = error;
+                if (why.isEmpty() && !frames.isEmpty() && frames.last().line == 0)
+                    why = QStringLiteral("调试器在最内的几层调用里没有找到本程序的函数");
+                else if (why.isEmpty())
+                    why = QStringLiteral("这一行用到的没有能显示的简单变量");
                 if (!values.isEmpty())
                     out += kCrLf + kIndent + table.text(QStringLiteral("values"), {{"values", values}});
-                else if (!error.isEmpty())
-                    out += kCrLf + kIndent + table.text(QStringLiteral("no-values"), {{"why", error}});
+                else
+                    out += kCrLf + kIndent + table.text(QStringLiteral("no-values"), {{"why", why}});
                 emit explained(out);
             });
-    m_reader.read(pid, SourceFile::name(), 1, valuesLimitMs());
+    const bool badIndex = report.kind == RunReport::Kind::ArrayIndex
+        || report.kind == RunReport::Kind::StringOverflow;
+    m_reader.read(pid, SourceFile::name(), 1, valuesLimitMs(), report.function,
+                  RunExplain::lineExpressions(sourceLine, !badIndex));
 }
 
 QString RuntimeErrors::leftover()
@@ -234,7 +243,7 @@ void RuntimeErrors::where(qint64 pid, std::function<void(const QString &)> done)
                     return;
                 }
                 const FrameReader::Frame &last = frames.last();
-                QString values = RunExplain::valueList(last.values);
+                QString values = RunExplain::valueList(last.values, m_source.value(last.line - 1));
                 if (values.isEmpty())
                     values = QStringLiteral("没有变量");
                 static const QRegularExpression reading(QStringLiteral("(^|_)read$"));
@@ -250,10 +259,12 @@ void RuntimeErrors::where(qint64 pid, std::function<void(const QString &)> done)
                     loop = loop == -1 || loop == head ? head : 0;
                 }
                 if (frames.size() > 1 && loop > 0) {
+                    // The loop's condition is what to check: its variables first.
+                    QString inLoop = RunExplain::valueList(last.values, m_source.value(loop - 1));
                     done(table.text(QStringLiteral("stopped-loop"),
                                     {{"line", QString::number(loop)},
                                      {"loop", RunExplain::loopAt(m_source.at(loop - 1))},
-                                     {"values", values}}));
+                                     {"values", inLoop.isEmpty() ? values : inLoop}}));
                     return;
                 }
                 if (last.line == 0) {
