@@ -207,24 +207,33 @@ qint64 readNumber(const char *path)
     return end == text ? -1 : qint64(value);
 }
 
-// How many processes and threads the system has started since it booted: every process
-// number handed out since a mark comes from one of them.
-qint64 forksSinceBoot()
+// A file of /proc read whole with plain system calls (no Qt objects on this hot path); the
+// path is taken relative to dirFd.
+bool readWhole(int dirFd, const char *path, QByteArray *out)
 {
-    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return -1;
-    QByteArray text;
-    char buffer[8192];
+        return false;
+    char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        text.append(buffer, n);
+        out->append(buffer, n);
     }
     ::close(fd);
+    return true;
+}
+
+// How many processes and threads the system has started since it booted: every process
+// number handed out since a mark comes from one of them.
+qint64 forksSinceBoot()
+{
+    QByteArray text;
+    if (!readWhole(AT_FDCWD, "/proc/stat", &text))
+        return -1;
     const qsizetype at = text.indexOf("\nprocesses ");
     if (at < 0)
         return -1;
@@ -247,20 +256,9 @@ bool environmentHolds(int dirFd, const char *pid, const QByteArray &wanted)
 {
     char path[48];
     std::snprintf(path, sizeof path, "%s/environ", pid);
-    const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     QByteArray block;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        block.append(buffer, n);
-    }
-    ::close(fd);
+    if (!readWhole(dirFd, path, &block))
+        return false;
     for (qsizetype at = 0; at < block.size();) {
         qsizetype end = block.indexOf('\0', at);
         if (end < 0)
