@@ -117,6 +117,8 @@ private slots:
     void endlessOutputIsCut();
     void failedBuildRunsNothing_data();
     void failedBuildRunsNothing();
+    void warningsDoNotStopTheRun_data();
+    void warningsDoNotStopTheRun();
     void compileToChosenPath_data();
     void compileToChosenPath();
     void oneCommandAtATime();
@@ -152,8 +154,12 @@ void TestBuild::judgement_data()
                                              << false << false;
     QTest::newRow("错误 fails run only") << QByteArray("\xb4\xed\xce\xf3\r\n") << "\r\n错误"
                                        << false << true;
-    QTest::newRow("警告 fails both") << QByteArray("\xbe\xaf\xb8\xe6\r\n") << "\r\n警告" << true
-                                   << true;
+    // A warning stops a run only when the program certainly goes wrong.
+    QTest::newRow("警告 fails compile only") << QByteArray("\xbe\xaf\xb8\xe6\r\n") << "\r\n警告" << true
+                                          << false;
+    QTest::newRow("a certain failure fails both")
+        << TextFile::encode(QStringLiteral("temp.c:5:11: 警告 warning: format ‘%d’ expects argument of type ‘int *’, but argument 2 has type ‘int’\r\n"))
+        << QStringLiteral("\r\ntemp.c:5:11: 警告 warning: format ‘%d’ expects argument of type ‘int *’, but argument 2 has type ‘int’") << true << true;
     QTest::newRow("未定义 fails both") << QByteArray("\xce\xb4\xb6\xa8\xd2\xe5\r\n") << "\r\n未定义"
                                      << true << true;
 }
@@ -330,8 +336,9 @@ void TestBuild::failedBuildRunsNothing_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("line");
     QTest::newRow("syntax error") << mainWith("    int x\r\n    x = 1;") << "temp.c:7:5: 错误 Error: ";
-    QTest::newRow("warning") << "int main(void)\r\n{\r\n    printf(\"hi\");\r\n    return 0;\r\n}\r\n"
-                             << "temp.c:3:5: 警告 warning: implicit declaration of function";
+    QTest::newRow("a warning that means certain failure")
+        << "#include <stdio.h>\r\nint main(void)\r\n{\r\n    int n;\r\n    scanf(\"%d\", n);\r\n    return 0;\r\n}\r\n"
+        << "temp.c:5:11: 警告 warning: format ‘%d’ expects argument of type ‘int *’, but argument 2 has type ‘int’";
     QTest::newRow("undefined function")
         << "int foo(void);\r\n\r\nint main(void)\r\n{\r\n    return foo();\r\n}\r\n"
         << "temp.c:5: 未定义 undefined reference to `foo'";
@@ -353,7 +360,7 @@ void TestBuild::failedBuildRunsNothing()
     QVERIFY(!messages.endsWith("\r\n"));
     for (const char *name : {"errors", "Running", "Result"})
         QVERIFY2(!p.inBin(name), name);
-    // Warnings alone stop the run too, and the student is told it never ran.
+    // Such a warning alone stops the run too, and the student is told it never ran.
     const QString notRun = QStringLiteral("\r\n程序没有运行：请先处理上面的警告。");
     QCOMPARE(messages.endsWith(notRun), line.contains(QStringLiteral("警告")));
     const QString compilerSaid = messages.endsWith(notRun) ? messages.chopped(notRun.size()) : messages;
@@ -366,6 +373,47 @@ void TestBuild::failedBuildRunsNothing()
     QCOMPARE(p.appended(), messages + compilerSaid + "\r\n");
     QVERIFY(p.inBin("errors"));
     QVERIFY(!QFileInfo::exists(p.path(QStringLiteral("x.exe"))));
+}
+
+void TestBuild::warningsDoNotStopTheRun_data()
+{
+    // Warnings gcc gives about programs that work: each is shown with its mark, and the program runs.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("set on every path that matters")
+        << "#include <stdio.h>\r\nint main(void)\r\n{\r\n    int n, i, m;\r\n    if (scanf(\"%d\", &n) != 1)\r\n"
+           "        n = 3;\r\n    for (i = 0; i < n; i++)\r\n        m = i;\r\n    if (n > 0)\r\n"
+           "        printf(\"done %d\\n\", m);\r\n    return 0;\r\n}\r\n"
+        << "may be used uninitialized";
+    QTest::newRow("memset without string.h")
+        << "#include <stdio.h>\r\nint main(void)\r\n{\r\n    int a[4];\r\n    memset(a, 0, sizeof a);\r\n"
+           "    printf(\"done %d\\n\", a[0]);\r\n    return 0;\r\n}\r\n"
+        << "implicit declaration of function ‘memset’";
+    QTest::newRow("scanf into an array's address")
+        << "#include <stdio.h>\r\nint main(void)\r\n{\r\n    char name[20] = \"x\";\r\n    scanf(\"%s\", &name);\r\n"
+           "    printf(\"done %s\\n\", name);\r\n    return 0;\r\n}\r\n"
+        << "expects argument of type ‘char *’, but argument 2 has type ‘char (*)[20]’";
+    QTest::newRow("a function without its return")
+        << "#include <stdio.h>\r\nint twice(int x)\r\n{\r\n    x = x * 2;\r\n}\r\nint main(void)\r\n{\r\n"
+           "    twice(1);\r\n    printf(\"done 0\\n\");\r\n    return 0;\r\n}\r\n"
+        << "control reaches end of non-void function";
+}
+
+void TestBuild::warningsDoNotStopTheRun()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, warning);
+    Program p;
+    p.ui->rt1->setText(source);
+    p.ui->Menu_RunEXE->trigger();
+    QVERIFY(p.waitIdle());
+    const QString messages = p.appended();
+    QVERIFY2(messages.contains(QStringLiteral("警告 warning: ")) && messages.contains(warning), qPrintable(messages));
+    QVERIFY2(messages.contains(QStringLiteral("\r\n以上警告不妨碍程序运行，程序照常运行；请按提示检查它指出的地方。")),
+             qPrintable(messages));
+    QVERIFY2(messages.contains(QStringLiteral("编译成功")) && messages.contains(QStringLiteral("\r\ndone ")),
+             qPrintable(messages));
+    QVERIFY(!messages.contains(QStringLiteral("程序没有运行")));
 }
 
 void TestBuild::compileToChosenPath_data()
@@ -691,7 +739,7 @@ void TestBuild::endlessCompilerMessageArrivesInPieces()
     // A build that says one thing in a 2 MB line: the command returns with it still arriving.
     Program p;
     QVERIFY(TextFile::writeText(p.bin() + "work.sh",
-                                "{ printf 'temp.c:1: 警告 warning: '; printf '%2000000s' x | "
+                                "{ printf 'temp.c:1: 错误 Error: '; printf '%2000000s' x | "
                                 "tr ' ' a; printf '\\r\\n'; } >errors"));
     p.ui->rt1->setText(mainWith(QString()));
     p.ui->Menu_RunEXE->trigger();
@@ -700,10 +748,9 @@ void TestBuild::endlessCompilerMessageArrivesInPieces()
     // The message whole, in lines of the pane's longest length.
     QStringList lines = p.appended().split(QStringLiteral("\r\n"));
     QCOMPARE(lines.takeFirst(), QString());
-    QCOMPARE(lines.takeLast(), QStringLiteral("程序没有运行：请先处理上面的警告。"));
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         QCOMPARE(lines.at(i).size(), MessagePane::kLongestLine);
-    QCOMPARE(lines.join(QString()), QStringLiteral("temp.c:1: 警告 warning: ") + QString(1999999, u'a') + u'x');
+    QCOMPARE(lines.join(QString()), QStringLiteral("temp.c:1: 错误 Error: ") + QString(1999999, u'a') + u'x');
 }
 
 QTEST_MAIN_WRAPPER(TestBuild,

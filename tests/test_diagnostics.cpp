@@ -639,7 +639,10 @@ void TestDiagnostics::shippedHints()
     const QStringList lines = linesOf(source);
     for (const auto &[message, hint] : hints)
         QVERIFY2(hinted(lines, message, hint), qPrintable(message + "\n" + lines.join(u'\n')));
-    QVERIFY(!lines.join(u'\n').contains(QStringLiteral("编译成功")));
+    // Only a build stopped by an error or a certain failure runs nothing; the rest runs, marked.
+    const QString all = lines.join(u'\n');
+    QVERIFY(!all.contains(QStringLiteral("编译成功"))
+            || all.contains(QStringLiteral("以上警告不妨碍程序运行")));
 }
 
 // The table's rows, each built here unless an earlier test built it, then one row that checks

@@ -818,6 +818,12 @@ void TestJudge::runTests_data()
     QTest::newRow("prints without end")
         << program("for (;;)\n        printf(\"%d\\n\", a);") << QVector<TestCase>{{"1 1\n", "1\n"}}
         << QStringList{"样例 1：输出超限（", "通过 0/1"} << "";
+    QTest::newRow("a warning is shown, the cases still run, as a judge runs them")
+        << program("int c[2];\n    memset(c, 0, sizeof c);\n    printf(\"%d\\n\", a + b + c[0]);\n    return 0;")
+        << QVector<TestCase>{{"3 4\n", "7\n"}}
+        << QStringList{"implicit declaration of function ‘memset’", "以上警告不妨碍程序运行",
+                       "样例 1：答案正确（", "通过 1/1"}
+        << "编译错误";
     QTest::newRow("compile error") << program("printf(\"%d\\n\", a + b)\n    return 0;")
                                    << QVector<TestCase>{{"1 1\n", "2\n"}}
                                    << QStringList{"编译错误：没有运行任何样例"} << "样例 1";

@@ -185,7 +185,7 @@ void BuildRun::buildEnded(Purpose purpose, const QString &verb, bool ran)
 
     const Workspace::Command command =
         purpose == Purpose::Compile ? Workspace::Command::Compile : Workspace::Command::Run;
-    if (Workspace::buildFailed(messages, command)) {
+    if (Workspace::buildFailed(messages, command, purpose == Purpose::Tests)) {
         if (command == Workspace::Command::Run)
             QFile::remove(ws.messages());
         showMessages(ws, messages, command == Workspace::Command::Compile ? kCrLf : QString());
@@ -208,18 +208,30 @@ void BuildRun::buildEnded(Purpose purpose, const QString &verb, bool ran)
         finishCompile(ws);
         return;
     case Purpose::Run:
-        // What is left is advice that does not stop the run (a textbook main): shown, then run.
-        if (!messages.isEmpty())
-            showMessages(ws, messages, QString());
+        // What is left is advice that does not stop the run (a textbook main, a warning that
+        // may well be wrong): shown with its hints, then the program runs.
+        showAdvice(ws, messages);
         emit report(kCompiled);
         startRun(ws);
         return;
     case Purpose::Tests:
     case Purpose::Debug:
+        showAdvice(ws, messages);
         setState(State::Held);
         emit built(purpose);
         return;
     }
+}
+
+// Messages of a build that made its program: shown, and a warning among them marked as one
+// that does not stop the program, as a judge would run it.
+void BuildRun::showAdvice(const Workspace &ws, const QString &messages)
+{
+    if (messages.isEmpty())
+        return;
+    showMessages(ws, messages, QString());
+    if (messages.contains(QStringLiteral("警告")))
+        emit note(QStringLiteral("以上警告不妨碍程序运行，程序照常运行；请按提示检查它指出的地方。"));
 }
 
 // The compiler's messages, each with its explanation from the table read now, so a teacher's

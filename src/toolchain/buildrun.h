@@ -87,6 +87,7 @@ private:
     void startBuild(Purpose purpose, const QString &verb, const QString &source);
     void buildEnded(Purpose purpose, const QString &verb, bool ran);
     bool fullWidthFound(const QString &source);
+    void showAdvice(const Workspace &ws, const QString &messages);
     void showMessages(const Workspace &ws, const QString &messages, const QString &end);
     bool missingOutput(const Workspace &ws, const QString &verb, const QString &messages,
                        const QStringList &outputs);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -112,12 +113,31 @@ void Workspace::clearRunFiles() const
         QFile::remove(path);
 }
 
-bool Workspace::buildFailed(const QString &messages, Command command)
+bool Workspace::buildFailed(const QString &messages, Command command, bool judged)
 {
-    const QString error = command == Command::Compile ? QStringLiteral("Error")
-                                                      : QStringLiteral("错误");
-    return messages.contains(QStringLiteral("未定义")) || messages.contains(error)
-        || messages.contains(QStringLiteral("警告"));
+    if (messages.contains(QStringLiteral("未定义")))
+        return true;
+    if (command == Command::Compile)
+        return messages.contains(QStringLiteral("Error")) || messages.contains(QStringLiteral("警告"));
+    if (messages.contains(QStringLiteral("错误")))
+        return true;
+    // A warning is often wrong about a program that works: only a certain failure stops a run.
+    if (judged)
+        return false;
+    for (const QString &line : messages.split(QStringLiteral("\r\n")))
+        if (certainFailure(line))
+            return true;
+    return false;
+}
+
+bool Workspace::certainFailure(const QString &messageLine)
+{
+    static const QRegularExpression pointerExpected(QStringLiteral(
+        "警告 warning: format \\W[^ ]+\\W expects argument of type \\W[^\u2018\u2019']*\\*\\W, "
+        "but argument \\d+ has type \\W([^\u2018\u2019']*)\\W"));
+    const QRegularExpressionMatch m = pointerExpected.match(messageLine);
+    // An array's address ("char (*)[20]" for "%s") still points at the right place.
+    return m.hasMatch() && !m.captured(1).contains(u'*') && !m.captured(1).contains(u'[');
 }
 
 bool Workspace::basePath(const QString &chosen, QString *base)

@@ -74,8 +74,13 @@ public:
     // specified" lines are not output; a line longer than the pane lays out is cut once, marked.
     static QString outputLines(const QString &text);
 
-    // Compile fails on "未定义", "Error" or "警告"; run on "未定义", "错误" or "警告" (case-sensitive).
-    static bool buildFailed(const QString &messages, Command command);
+    // Compile fails on "未定义", "Error" or "警告"; a run on "未定义" or "错误", and on a warning
+    // only when it means the program certainly goes wrong (certainFailure); a run of test
+    // cases, as a judge runs them, only when no program could be made.
+    static bool buildFailed(const QString &messages, Command command, bool judged = false);
+    // A warning line that means the program cannot work: a value given where a format needs
+    // an address (scanf("%d", n)) or a pointer (printf("%s", n)).
+    static bool certainFailure(const QString &messageLine);
 
     // The chosen path without the ".exe" (any case) that ends its file name; false when the
     // name does not end so.
