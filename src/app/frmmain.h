@@ -1,3 +1,4 @@
+// The main window: its controls, menus and layout, and the subsystems wired to them.
 #pragma once
 
 #include "app/layoutrule.h"

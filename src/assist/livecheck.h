@@ -1,3 +1,4 @@
+// The editor's helpers that run tools: the check while typing, on a private copy.
 #pragma once
 
 #include <QList>

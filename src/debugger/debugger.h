@@ -1,3 +1,4 @@
+// The debugger: the 调试 menu over a gdb session, with its variables and call stack panel.
 #pragma once
 
 #include "debugger/debugsession.h"

@@ -1,3 +1,4 @@
+// The document: its file, its encoding, the save prompt and the file's life on disk.
 #pragma once
 
 #include <QColor>

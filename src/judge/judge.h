@@ -1,3 +1,4 @@
+// Test cases: the cases of a source file, their window, running them (F6) and the verdicts.
 #pragma once
 
 #include "judge/casefile.h"

@@ -1,3 +1,4 @@
+// Tools and help: Notepad, the ASCII table window, the help page and the About box.
 #pragma once
 
 #include <QObject>

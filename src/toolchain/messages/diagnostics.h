@@ -1,3 +1,4 @@
+// The compiler's messages: where a pane line points, and the hint table a teacher extends.
 #pragma once
 
 #include "csource/sourceplace.h"

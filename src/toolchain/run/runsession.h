@@ -1,3 +1,4 @@
+// The run: one program on Wrenpad's terminal or with given input, bounded, ended as a tree.
 #pragma once
 
 #include "platform/processtree.h"

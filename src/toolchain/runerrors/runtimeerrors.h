@@ -1,3 +1,4 @@
+// Runtime errors: what the checks saw, explained in Chinese with the line and the values.
 #pragma once
 
 #include "toolchain/runerrors/framereader.h"
