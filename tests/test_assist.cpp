@@ -12,6 +12,7 @@
 #include "platform/ui/richtextbox.h"
 #include "support/pane.h"
 #include "support/parts.h"
+#include "support/programfolder.h"
 #include "toolchain/messages/diagnostics.h"
 
 #include <QAction>
@@ -32,20 +33,15 @@
 
 namespace {
 
-// The main window on a program folder whose bin/ holds the shipped work.sh and hints.txt.
+// The main window on a copy of the shipped program folder.
 struct Window
 {
-    QTemporaryDir dir;
+    ProgramFolder dir;
     std::unique_ptr<frmmain> w;
     std::unique_ptr<Parts> ui;
 
     Window()
     {
-        QDir(dir.path()).mkpath("bin");
-        QDir(dir.path()).mkpath("function");
-        for (const char *name : {"work.sh", "hints.txt", "calltips.txt"})
-            QFile::copy(QFINDTESTDATA(QStringLiteral("../dist/bin/") + name),
-                        dir.filePath(QStringLiteral("bin/") + name));
         w = std::make_unique<frmmain>(dir.path(), QStringList{});
         ui = std::make_unique<Parts>(w.get());
         w->resize(900, 600);
